@@ -77,3 +77,79 @@ TEST(ExplorerPictures, SheetErrorAndEmptyStates)
     auto empty = render_to(explorer, { 1280, 800 }, "explorer_empty.png");
     EXPECT_TRUE(close(empty.pixel(1000, 700), theme.surface));
 }
+
+TEST(ExplorerPictures, MenusAndThePropertiesSheet)
+{
+    test_support::TempDir dir;
+    auto const& theme = ui::Theme::light();
+    dir.write("Templates/Letter.txt", "Dear");
+    dir.write("Templates/Budget.ods", "");
+    setenv("XDG_TEMPLATES_DIR", (dir / "Templates").c_str(), 1);
+    for (auto const* name : { "Budget 2026.ods", "launch.mp4", "notes.txt", "photo.png" })
+        dir.write(std::string("shown/") + name, "x");
+    dir.make_folder("shown/Development");
+    files::app::FileExplorerWidget explorer(environment(dir, dir / "shown"));
+    render_to(explorer, { 1280, 800 }, "explorer_menu_base.png");
+
+    // The folder background's menu with its New File submenu.
+    ui::Point const pointer { 0.45 * 1280, 0.34 * 800 };
+    explorer.handle_event(ui::PointerPressed { pointer, ui::PointerButton::Secondary, {}, 1 });
+    explorer.handle_event(ui::PointerReleased { pointer, ui::PointerButton::Secondary, {} });
+    auto const* menu = explorer.open_menu();
+    ASSERT_NE(menu, nullptr);
+    explorer.open_templates_menu({ menu->right() - 6, pointer.y + 66 });
+    ASSERT_EQ(menu->level_count(), 2u);
+    auto submenu = menu->level_rect(1);
+    auto context = render_to(explorer, { 1280, 800 }, "explorer_context_menu.png");
+    // Drawn as a panel of the surface colour with a shadow below it.
+    auto const drawn = [&](ui::Image const& image, ui::Rect rect) {
+        auto const x = static_cast<int>(rect.center().x);
+        return close(image.pixel(x, static_cast<int>(rect.bottom - 3)), theme.surface)
+            && image.pixel(x, static_cast<int>(rect.bottom + 3)).r < theme.surface.r - 0.01;
+    };
+    EXPECT_TRUE(drawn(context, submenu));
+
+    explorer.open_view_menu();
+    auto wide = menu->rect();
+    auto view = render_to(explorer, { 1280, 800 }, "explorer_view_menu.png");
+    EXPECT_TRUE(drawn(view, wide));
+
+    render_to(explorer, { 700, 600 }, "explorer_menu_compact_base.png");
+    explorer.open_view_menu();
+    EXPECT_GT(menu->items(0).size(), 10u);
+    render_to(explorer, { 700, 600 }, "explorer_view_menu_compact.png");
+
+    explorer.mutable_state().view_mode = files::app::ViewMode::Grid;
+    render_to(explorer, { 1280, 800 }, "explorer_menu_grid_base.png");
+    explorer.open_sort_menu();
+    render_to(explorer, { 1280, 800 }, "explorer_sort_menu.png");
+    explorer.handle_event(ui::KeyPressed { ui::Key::Escape, {}, {}, false });
+    EXPECT_EQ(explorer.open_menu(), nullptr);
+    explorer.mutable_state().view_mode = files::app::ViewMode::List;
+
+    // The properties sheet of a workspace video.
+    auto& state = explorer.mutable_state();
+    std::size_t video = 0;
+    while (video < state.entries.size() && state.entries[video].name != "launch.mp4")
+        ++video;
+    ASSERT_LT(video, state.entries.size());
+    auto& entry = state.entries[video];
+    entry.record_id = collab::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    entry.content_hash = files::model::ContentHash { 0x3a, 0x7f, 0x09, 0xc2, 0x51, 0xe8, 0x44, 0x1d };
+    files::model::FileMetadataRecord metadata;
+    metadata.record_id = *entry.record_id;
+    metadata.properties.duration_ms = 3'725'000;
+    metadata.properties.codec = "h264";
+    metadata.properties.container = "mp4";
+    entry.metadata = metadata;
+    files::model::AvailabilityRecord availability;
+    availability.record_id = *entry.record_id;
+    availability.residency = files::model::ResidencyState::Resident;
+    availability.resident_bytes = 1'048'576;
+    entry.availability = availability;
+    state.selection.select_only(video);
+    explorer.open_properties();
+    ASSERT_TRUE(state.sheet);
+    render_to(explorer, { 1280, 800 }, "explorer_properties_video.png");
+    unsetenv("XDG_TEMPLATES_DIR");
+}
