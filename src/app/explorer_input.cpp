@@ -57,7 +57,12 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     bool const menu_was_open = m_menu.is_open();
     if (std::holds_alternative<ui::PointerReleased>(event) && handle_menu_event(event) == ui::EventResult::Handled) {
         // The release of the click that chose a menu item is the menu's, also
-        // when the item opened a sheet.
+        // when the item opened a sheet. The children still learn that the
+        // button is up: the secondary press that opened the menu went to one
+        // of them, and a part still holding that press would take the next
+        // click in place of the part clicked.
+        m_toolbar->handle_event(event);
+        m_shell->handle_event(event);
         result = ui::EventResult::Handled;
     } else if (m_state.sheet) {
         result = handle_sheet_event(event);
