@@ -42,6 +42,7 @@ void FileExplorerWidget::draw(ui::Painter& painter)
         m_shell->draw_without_content(painter);
     } else {
         m_shell->draw(painter);
+        draw_view_focus(painter);
     }
     if (m_shell->is_narrow() && m_shell->is_sidebar_over_content())
         painter.fill_rect(m_shell->scrim_rect(), m_shell->scrim_color());

@@ -72,6 +72,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     scroll->with_persisted_offset(m_state.scroll_offset);
     m_scroll = scroll.get();
     m_shell = ui::NavShell::sidebar_over_content(std::move(sidebar), std::move(scroll), 640);
+    focus(FocusRegion::FileView);
 }
 
 FileExplorerWidget::~FileExplorerWidget() = default;
