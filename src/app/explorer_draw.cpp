@@ -92,6 +92,7 @@ void FileExplorerWidget::draw_overlay(ui::Painter& painter)
     draw_sheet(painter);
     m_menu.draw_overlay(painter);
     draw_drag_image(painter);
+    draw_tooltip(painter);
 }
 
 void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)

@@ -43,6 +43,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
 {
     if (auto position = ui::event_position(event))
         m_state.last_cursor = *position;
+    note_event_for_tooltip(event);
 
     auto result = ui::EventResult::Ignored;
     if (m_state.drag_under_way) {

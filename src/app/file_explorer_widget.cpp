@@ -172,6 +172,7 @@ bool FileExplorerWidget::needs_animation_frame() const
 std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() const
 {
     auto deadline = ui::earliest(m_state.next_refresh_at, m_shell->next_wake_deadline());
+    deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/spinner.h"
 #include "ui/status_bubble.h"
 #include "ui/text_input.h"
+#include "ui/tooltip.h"
 #include "ui/widget.h"
 
 #include <filesystem>
@@ -117,6 +118,9 @@ public:
         FileView,
     };
     FocusRegion focus_region() const { return m_focus; }
+
+    // The text of the tooltip drawn by the last frame, if one showed.
+    std::optional<std::string> shown_tooltip() const;
     void open_properties();
 
     void sync(ui::FrameContext const& frame) override;
@@ -174,6 +178,10 @@ private:
     // Clears every focused mark in a subtree: an open menu or the rename
     // editor holds the keyboard, not the part behind it.
     static void clear_focus(ui::AccessNode& node);
+    // In explorer_tooltip.cpp.
+    void note_event_for_tooltip(ui::Event const& event);
+    std::optional<ui::TooltipTarget> tooltip_target() const;
+    void draw_tooltip(ui::Painter& painter);
     // In explorer_drag.cpp.
     void begin_drag(std::size_t index, std::string const& path);
     void update_drop_target(ui::Point point);
@@ -227,6 +235,8 @@ private:
     bool m_menu_from_keyboard { false };
     std::string m_shown_status;
     bool m_laid_out { false };
+    ui::Tooltip m_tooltip;
+    bool m_pointer_inside { false };
     FocusRegion m_focus { FocusRegion::FileView };
     // Focus came to the file view by Tab: it shows a ring even when no entry
     // is there to carry one.
