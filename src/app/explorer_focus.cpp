@@ -78,6 +78,25 @@ void FileExplorerWidget::follow_path_bar_focus(bool was_editing)
     }
 }
 
+void FileExplorerWidget::adopt_shell_focus()
+{
+    if (m_focus == FocusRegion::Toolbar)
+        return;
+    switch (m_shell->focused_part()) {
+    case ui::NavShellPart::Sidebar:
+        m_focus = FocusRegion::Sidebar;
+        break;
+    case ui::NavShellPart::Content:
+        m_focus = FocusRegion::FileView;
+        break;
+    case ui::NavShellPart::None:
+    case ui::NavShellPart::Scrim:
+    case ui::NavShellPart::Toggle:
+        focus(FocusRegion::FileView);
+        break;
+    }
+}
+
 bool FileExplorerWidget::is_file_view_key(ui::KeyPressed const& key)
 {
     if (key.key) {

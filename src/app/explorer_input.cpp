@@ -115,6 +115,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     drain_messages();
     m_menu_from_keyboard = false;
     follow_path_bar_focus(was_editing_path);
+    adopt_shell_focus();
     if (result == ui::EventResult::Handled || m_state.redraw) {
         set_needs_layout();
         set_needs_redraw();
@@ -384,6 +385,7 @@ bool FileExplorerWidget::perform_action(std::string const& node_id, std::string 
     if (handled) {
         drain_messages();
         follow_path_bar_focus(was_editing_path);
+        adopt_shell_focus();
         set_needs_layout();
     }
     return handled;

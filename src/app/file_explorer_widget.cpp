@@ -132,6 +132,7 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     }
     if (!result.is_not_handled()) {
         drain_messages();
+        adopt_shell_focus();
         m_state.redraw = true;
         set_needs_layout();
         set_needs_redraw();

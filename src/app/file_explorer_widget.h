@@ -173,6 +173,10 @@ private:
     // Keys that act on the file view's entries; ignored while focus is
     // elsewhere.
     static bool is_file_view_key(ui::KeyPressed const& key);
+    // Follows the shell when it moved focus itself: a narrow window's
+    // sidebar takes focus as it slides in and gives it back to the entries
+    // as it goes.
+    void adopt_shell_focus();
     ui::EventResult handle_focus_key(ui::KeyPressed const& key);
     void draw_view_focus(ui::Painter& painter);
     // Clears every focused mark in a subtree: an open menu or the rename

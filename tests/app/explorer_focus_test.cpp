@@ -20,10 +20,11 @@ using Region = files::app::FileExplorerWidget::FocusRegion;
 
 namespace {
 
-ui::Image render(files::app::FileExplorerWidget& explorer, std::string const& png_name = {})
+ui::Image render(
+    files::app::FileExplorerWidget& explorer, std::string const& png_name = {}, ui::Size size = { 1000, 700 })
 {
     ui::RenderOptions options;
-    options.size = { 1000, 700 };
+    options.size = size;
     auto image = ui::OffscreenRenderer::render_resilient(explorer, options);
     EXPECT_TRUE(image);
     if (!image)
@@ -300,7 +301,7 @@ TEST(ExplorerFocus, TheRingIsDrawnAroundTheFocusedPartOnly)
     };
     Probe const probes[] = {
         { "Up button", { up->bounds.left - 2, up->bounds.center().y } },
-        { "path segment", { segment->bounds.left - 5, bar->bounds.center().y } },
+        { "path segment", { segment->bounds.center().x, bar->bounds.center().y - 11 } },
         { "sidebar row", { row->left + 1, row->center().y } },
         { "file view", { viewport->left + 3, viewport->center().y } },
     };
@@ -321,7 +322,35 @@ TEST(ExplorerFocus, TheRingIsDrawnAroundTheFocusedPartOnly)
         auto image = render(explorer, step.png);
         for (std::size_t p = 0; p < std::size(probes); ++p) {
             SCOPED_TRACE(std::string(probes[step.ringed].name) + " focused, looking at " + probes[p].name);
-            EXPECT_EQ(near_focus(image, probes[p].at), p == step.ringed);
+            auto const pixel = image.pixel(static_cast<int>(probes[p].at.x), static_cast<int>(probes[p].at.y));
+            EXPECT_EQ(near_focus(image, probes[p].at), p == step.ringed)
+                << "at " << probes[p].at.x << "," << probes[p].at.y << ": " << pixel.r << " " << pixel.g << " "
+                << pixel.b;
         }
     }
+}
+
+TEST(ExplorerFocus, ANarrowWindowsSidebarTakesFocusWhileShownAndGivesItBack)
+{
+    Window window;
+    auto& explorer = *window.explorer;
+    ui::Size const narrow { 600, 500 };
+    render(explorer, {}, narrow);
+    // Hidden, the sidebar is no stop: Tab goes from the toolbar's last
+    // control straight to the entries.
+    key(explorer, ui::Key::Tab, ui::Modifiers { .shift = true });
+    EXPECT_EQ(explorer.focus_region(), Region::Toolbar);
+    key(explorer, ui::Key::Tab);
+    EXPECT_EQ(explorer.focus_region(), Region::FileView);
+
+    key(explorer, ui::Key::F9);
+    render(explorer, {}, narrow);
+    EXPECT_EQ(explorer.focus_region(), Region::Sidebar);
+    EXPECT_EQ(focused_leaf(explorer.accessibility()), "places_sidebar.place.0");
+    key(explorer, ui::Key::Escape);
+    render(explorer, {}, narrow);
+    EXPECT_EQ(explorer.focus_region(), Region::FileView);
+    EXPECT_EQ(focused_leaf(explorer.accessibility()), "file_view");
+    key(explorer, ui::Key::Down);
+    EXPECT_EQ(explorer.state().selection.primary(), 0u);
 }
