@@ -39,7 +39,7 @@ public:
     // Distance between the anchor and the tip, and between the tip and the
     // window's edges.
     static constexpr double gap = 6;
-    static constexpr double max_width = 520;
+    static constexpr double max_width = 880;
 
     // What the pointer is over at `now` (a frame's time); nothing when it is
     // over nothing with a tip.

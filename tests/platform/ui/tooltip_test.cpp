@@ -72,7 +72,8 @@ TEST(Tooltip, IsPlacedBelowItsAnchorAndKeptInsideTheWindow)
 
     ui::TextRenderer text;
     auto const long_name = std::string(400, 'x');
-    EXPECT_EQ(Tooltip::size_for(text, long_name, window).width, Tooltip::max_width);
+    EXPECT_EQ(Tooltip::size_for(text, long_name, { 0, 0, 2000, 900 }).width, Tooltip::max_width);
+    EXPECT_EQ(Tooltip::size_for(text, long_name, window).width, 800 - 2 * Tooltip::gap);
     EXPECT_EQ(Tooltip::size_for(text, long_name, { 0, 0, 300, 200 }).width, 300 - 2 * Tooltip::gap);
     EXPECT_LT(Tooltip::size_for(text, "Back", window).width, 80);
 }
