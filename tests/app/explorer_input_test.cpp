@@ -221,7 +221,8 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
     EXPECT_LT(halfway, 0.6 * end);
     // Past the window's bottom edge: the end of the list, not beyond.
     explorer.handle_event(ui::PointerMoved { { grab.x - 120, viewport.bottom + 300 }, {} });
-    explorer.handle_event(ui::PointerReleased { { grab.x - 120, viewport.bottom + 300 }, ui::PointerButton::Primary, {} });
+    explorer.handle_event(
+        ui::PointerReleased { { grab.x - 120, viewport.bottom + 300 }, ui::PointerButton::Primary, {} });
     EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end);
     EXPECT_TRUE(explorer.state().selection.empty());
     EXPECT_FALSE(explorer.state().drag_under_way);
