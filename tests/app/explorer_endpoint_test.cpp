@@ -5,64 +5,18 @@
 #include "command/resource_address.h"
 #include "i18n/translate.h"
 #include "support/automation_client.h"
+#include "support/running_explorer.h"
 #include "support/temp_dir.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <tuple>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
-std::filesystem::path program()
-{
-    if (char const* build = std::getenv("FILES_BINARY_DIR"))
-        return std::filesystem::path(build) / "kesu-files";
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path() / "kesu-files";
-}
-
-class RunningExplorer {
-public:
-    RunningExplorer(test_support::TempDir const& dir, std::filesystem::path const& folder)
-        : m_socket(dir / "run" / "automation.sock")
-    {
-        std::filesystem::create_directories(dir / "run");
-        std::filesystem::create_directories(dir / "home");
-        std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + m_socket.string(),
-            "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-            "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-            "KESU_WORKSPACE_ROOTS=", "LANG=en_US.UTF-8", "PATH=/usr/bin:/bin" };
-        std::vector<char*> env;
-        for (auto& s : env_strings)
-            env.push_back(s.data());
-        env.push_back(nullptr);
-        auto binary = program().string();
-        auto folder_text = folder.string();
-        char* argv[] = { binary.data(), folder_text.data(), nullptr };
-        EXPECT_EQ(posix_spawn(&m_pid, binary.c_str(), nullptr, nullptr, argv, env.data()), 0) << binary;
-    }
-    ~RunningExplorer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    std::filesystem::path const& socket() const { return m_socket; }
-
-private:
-    std::filesystem::path m_socket;
-    pid_t m_pid { -1 };
-};
+using test_support::RunningExplorer;
 
 nlohmann::json ask(test_support::AutomationClient& client, nlohmann::json request)
 {
