@@ -72,6 +72,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     scroll->with_persisted_offset(m_state.scroll_offset);
     m_scroll = scroll.get();
     m_shell = ui::NavShell::sidebar_over_content(std::move(sidebar), std::move(scroll), 640);
+    focus(FocusRegion::FileView);
 }
 
 FileExplorerWidget::~FileExplorerWidget() = default;
@@ -135,6 +136,7 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     }
     if (!result.is_not_handled()) {
         drain_messages();
+        adopt_shell_focus();
         m_state.redraw = true;
         set_needs_layout();
         set_needs_redraw();
@@ -175,6 +177,7 @@ bool FileExplorerWidget::needs_animation_frame() const
 std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() const
 {
     auto deadline = ui::earliest(m_state.next_refresh_at, m_shell->next_wake_deadline());
+    deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
 

@@ -43,6 +43,16 @@ using DropTargetList = std::vector<DropTarget>;
 // being renamed.
 using EditorCell = std::optional<ui::Rect>;
 
+// The hovered entry's name when its label was drawn shortened, as of the
+// last draw: what a tooltip shows in full.
+struct CutLabel {
+    std::size_t index { 0 };
+    std::string path;
+    std::string name;
+    ui::Rect rect; // the label, content coordinates
+    bool operator==(CutLabel const&) const = default;
+};
+
 struct PendingPress {
     std::size_t index { 0 };
     std::string path;
@@ -78,6 +88,7 @@ public:
     std::size_t entry_count() const { return m_entries.size(); }
     std::optional<std::size_t> hover_index() const { return m_hover; }
     std::optional<PendingPress> const& pending_press() const { return m_pending; }
+    std::optional<CutLabel> const& hovered_cut_label() const { return m_hover_cut; }
     GridMetrics grid() const { return m_grid; }
     double content_height() const;
     std::optional<ui::Rect> visible_clip() const;
@@ -125,6 +136,8 @@ private:
     std::optional<ui::Image> thumbnail_for(model::Entry const& entry, services::ThumbKey const& key);
     std::string const& fitted_name(ui::TextRenderer& text, std::string const& name, ui::Font const& font, double width);
     void publish_editor_rect(double line_height);
+    // Remembers the hovered entry's label when it did not fit.
+    void note_label(std::size_t index, std::string const& shown, std::string const& fitted, ui::Rect label);
 
     // Events, in file_view_events.cpp.
     ui::EventResult handle_move(ui::PointerMoved const& moved);
@@ -150,6 +163,7 @@ private:
     std::optional<double> m_line_height;
 
     std::optional<std::size_t> m_hover;
+    std::optional<CutLabel> m_hover_cut;
     ui::Point m_pointer;
     std::optional<PendingPress> m_pending;
     std::vector<FileViewMessage> m_messages;

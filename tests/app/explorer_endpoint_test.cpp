@@ -9,6 +9,8 @@
 #include "support/temp_dir.h"
 
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -118,5 +120,55 @@ TEST(ExplorerEndpoint, TheMenuKeyOpensAMenuWhoseItemsArePublishedControls)
     EXPECT_EQ(tree["value"],
         files::i18n::translate_with("files-selected-count",
             { { "base", files::i18n::translate_with("files-copied", { { "count", 1 } }) }, { "count", 1 } }));
+    ask(*client, { { "op", "quit" } });
+}
+
+TEST(ExplorerEndpoint, TabAlwaysLeavesOneFocusedPlaceAndTheScrollbarDragsToTheEnd)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 300; ++i)
+        dir.write("shown/f" + std::to_string(1000 + i) + ".txt", "x");
+    RunningExplorer explorer(dir, dir / "shown");
+    auto client = test_support::AutomationClient::connect(explorer.socket());
+    ASSERT_TRUE(client) << client.error().text();
+    ask(*client, { { "op", "wait_idle" } });
+
+    // The ids of the focused nodes, outermost first.
+    std::function<void(nlohmann::json const&, std::vector<std::string>&)> focused
+        = [&](nlohmann::json const& node, std::vector<std::string>& out) {
+              auto const states = node.value("states", nlohmann::json::array());
+              if (std::ranges::find(states, "focused") != states.end())
+                  out.push_back(node.value("id", ""));
+              for (auto const& child : node.value("children", nlohmann::json::array()))
+                  focused(child, out);
+          };
+    std::set<std::string> visited;
+    for (int press = 1; press <= 14; ++press) {
+        SCOPED_TRACE("Tab " + std::to_string(press));
+        ask(*client, { { "op", "event" }, { "type", "key" }, { "key", "Tab" } });
+        ask(*client, { { "op", "wait_idle" } });
+        std::vector<std::string> ids;
+        focused(ask(*client, { { "op", "accessibility" } })["tree"], ids);
+        ASSERT_FALSE(ids.empty());
+        visited.insert(ids.back());
+    }
+    for (auto const* stop : { "files.up", "files.view_menu", "places_sidebar.place.0", "file_view" })
+        EXPECT_TRUE(visited.contains(stop)) << stop;
+
+    auto snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    auto const viewport = snapshot["viewport_rect"];
+    auto const content = snapshot["content_rect"];
+    double const right = viewport[2].get<double>() - 6;
+    double const top = viewport[1].get<double>() + 8;
+    for (auto const& [type, x, y] : { std::tuple { "pointer_moved", right, top }, { "pointer_pressed", right, top },
+             { "pointer_moved", right - 80, top + 200 }, { "pointer_moved", right - 80, 5000.0 },
+             { "pointer_released", right - 80, 5000.0 } })
+        ask(*client, { { "op", "event" }, { "type", type }, { "x", x }, { "y", y } });
+    ask(*client, { { "op", "wait_idle" } });
+    snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    double const end
+        = content[3].get<double>() - content[1].get<double>() - (viewport[3].get<double>() - viewport[1].get<double>());
+    EXPECT_DOUBLE_EQ(snapshot["offset_y"].get<double>(), end);
+    EXPECT_TRUE(snapshot["selected_indices"].empty()) << snapshot.dump();
     ask(*client, { { "op", "quit" } });
 }
