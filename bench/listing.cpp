@@ -308,7 +308,10 @@ std::filesystem::path make_workspace_folder(std::size_t count, int generation)
     for (std::size_t i = 0; i < count; ++i) {
         auto const file = folder / ("clip " + std::to_string(i) + ".mp4");
         char id[37];
-        std::snprintf(id, sizeof id, "8d1e7a52-3c4b-4e0f-%04d-%012zu", generation, i);
+        // Both numbers are kept to their field widths, so the id stays a
+        // 36-character UUID (and the compiler can see that it fits).
+        std::snprintf(id, sizeof id, "8d1e7a52-3c4b-4e0f-%04u-%012llu", static_cast<unsigned>(generation) % 10000u,
+            static_cast<unsigned long long>(i % 1'000'000'000'000ULL));
         auto own = [&](std::string value) {
             for (auto at = value.find(shared_id); at != std::string::npos; at = value.find(shared_id, at))
                 value.replace(at, shared_id.size(), id);
