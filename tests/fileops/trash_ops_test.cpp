@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -282,7 +283,10 @@ TEST_F(TrashOps, EmptyTrashConfirmsThenPurgesEverything)
 TEST_F(TrashOps, EmptyTrashCountsEveryVolume)
 {
     auto volume = m_dir.make_folder("volume");
-    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+    // In a mount namespace of this process's own, so that tests running at
+    // the same time never see the volume's trash.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
         GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
     struct Unmount {
         fs::path point;
