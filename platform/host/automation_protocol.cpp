@@ -91,8 +91,8 @@ namespace {
             if (!first)
                 out += ',';
             first = false;
-            // Texts from widgets may carry invalid UTF-8; replace rather than fail.
-            out += resource_json(resource).dump(-1, ' ', false, Json::error_handler_t::replace);
+            // Texts from widgets may carry invalid UTF-8; they are replaced.
+            append_resource_json(out, resource);
         };
         for (std::size_t at = begin; at < std::min(end, own); at += resource_slice) {
             for (auto const& resource : root.resource_range(at, std::min(resource_slice, std::min(end, own) - at)))

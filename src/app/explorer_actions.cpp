@@ -13,6 +13,7 @@
 #include "places_sidebar/place_resources.h"
 #include "ui/desktop.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace files::app {
@@ -27,7 +28,26 @@ namespace {
 
     std::string json_string(std::string const& text) { return nlohmann::json(text).dump(); }
 
-    std::string json_strings(std::vector<std::string> const& texts) { return nlohmann::json(texts).dump(); }
+    std::string json_strings(std::vector<std::string> const& texts)
+    {
+        // Commands and addresses are plain ASCII; they are joined here, and
+        // anything else goes through the library.
+        std::string out = "[";
+        for (auto const& text : texts) {
+            bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+                auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+            });
+            if (!plain)
+                return nlohmann::json(texts).dump();
+            if (out.size() > 1)
+                out += ',';
+            out += '"';
+            out += text;
+            out += '"';
+        }
+        return out + "]";
+    }
 
     ActionSpec folder_command(char const* operation, char const* label, char const* command, InvocationKind kind)
     {

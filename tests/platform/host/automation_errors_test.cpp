@@ -2,6 +2,7 @@
 // every malformed line, the connection and the host still answering, and
 // another user's connection closed before it is read.
 
+#include "host/automation_json.h"
 #include "host/automation_socket.h"
 #include "running_host.h"
 
@@ -270,4 +271,35 @@ TEST_F(SocketPath, StaleSocketIsReplacedButOtherFilesAreNot)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text(), "automation socket path is in use: " + file.string());
     EXPECT_EQ(test_support::read_file(file), "keep me");
+}
+
+// Resources written straight to text read exactly as the JSON value does,
+// escapes and replaced bytes included.
+TEST(AutomationJson, ResourcesWrittenAsTextMatchTheirJsonValue)
+{
+    using ui::ActionSpec;
+    std::vector<ui::Resource> resources;
+    resources.emplace_back("files.entry", "files.entry:61", "plain.txt");
+    resources.back().with_action(ActionSpec("open", "Open", "files.open")
+                                     .with_payload("\"files.entry:61\"")
+                                     .execution(ui::InvocationKind::Navigation));
+    resources.emplace_back(
+        "files.entry", "files.entry:ff", "quote \" back\\slash\ttab\nline \x01 caf\xC3\xA9 \xE2\x80\xAE");
+    resources.back()
+        .with_action(ActionSpec("rename", "Rename\u2026", "files.rename")
+                         .with_payload("[\"files.entry:ff\",\"a\\\"b\"]")
+                         .with_parameter("New name", "raw \xFF\xFE name")
+                         .execution(ui::InvocationKind::Effect))
+        .with_action(ActionSpec("trash", "Move to Trash", "files.entry-command").destructive())
+        .with_action(ActionSpec("share", "Share", "files.share")
+                         .with_contract("kesu.share/1")
+                         .returns("kesu.share.link")
+                         .unavailable("offline", "Not while \"offline\""));
+    resources.emplace_back("kesu.control", "kesu.control:\x7f", "");
+    for (auto const& resource : resources) {
+        SCOPED_TRACE(resource.address());
+        std::string written;
+        host::append_resource_json(written, resource);
+        EXPECT_EQ(written, host::resource_json(resource).dump(-1, ' ', false, host::Json::error_handler_t::replace));
+    }
 }
