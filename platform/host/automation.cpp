@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
@@ -21,6 +22,7 @@ namespace {
     // A client that stops reading is dropped rather than let the answers grow.
     constexpr std::size_t max_pending_output = 256u * 1024 * 1024;
     constexpr std::size_t read_chunk = 64 * 1024;
+    constexpr std::size_t released_output_capacity = 16u * 1024 * 1024;
     // Bounds one pass so a flood on one connection cannot starve the frames.
     constexpr std::size_t max_read_per_pass = 4u * 1024 * 1024;
 
@@ -194,7 +196,11 @@ void AutomationServer::send(Connection& connection, std::string line)
 {
     if (connection.broken)
         return;
-    connection.output += line;
+    // A long answer is moved, not copied, into an idle connection's buffer.
+    if (connection.output.empty())
+        connection.output.swap(line);
+    else
+        connection.output += line;
     connection.output += '\n';
     if (connection.output.size() > max_pending_output) {
         connection.broken = true;
@@ -206,8 +212,8 @@ void AutomationServer::send(Connection& connection, std::string line)
 
 void AutomationServer::write_pending(Connection& connection)
 {
-    std::size_t sent = 0;
     auto& output = connection.output;
+    auto& sent = connection.output_sent;
     while (sent < output.size() && !connection.broken) {
         auto written = ::send(connection.fd, output.data() + sent, output.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written > 0)
@@ -219,7 +225,23 @@ void AutomationServer::write_pending(Connection& connection)
         else
             connection.broken = true;
     }
-    output.erase(0, sent);
+    if (sent < output.size()) {
+        // The sent part is dropped only once it is the larger one, so that a
+        // long answer going out a socket buffer at a time is not moved again
+        // and again.
+        if (sent > output.size() / 2) {
+            output.erase(0, sent);
+            sent = 0;
+        }
+        return;
+    }
+    sent = 0;
+    output.clear();
+    // Give the memory of a long answer back once it is out.
+    if (output.capacity() > released_output_capacity) {
+        std::string().swap(output);
+        malloc_trim(0);
+    }
 }
 
 void AutomationServer::update_watch(Connection& connection)

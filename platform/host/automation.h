@@ -48,6 +48,8 @@ private:
         int fd { -1 };
         std::string input;
         std::string output;
+        // How much of `output` has been sent; the rest is pending.
+        std::size_t output_sent { 0 };
         bool discarding { false };
         bool peer_closed { false };
         bool broken { false };

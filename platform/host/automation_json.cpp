@@ -1,5 +1,8 @@
 #include "host/automation_json.h"
 
+#include "base/utf8.h"
+
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -163,6 +166,96 @@ Json resource_json(ui::Resource const& resource)
         actions.push_back(action_json(action));
     return { { "kind", resource.kind() }, { "address", resource.address() }, { "label", resource.label() },
         { "actions", std::move(actions) } };
+}
+
+namespace {
+
+    // A JSON string. Text without control characters is written here, with
+    // quotes and backslashes escaped and valid UTF-8 kept as it is; anything
+    // else is left to the library, so that escapes and the replacement of
+    // invalid UTF-8 are exactly its own.
+    void append_string(std::string& out, std::string_view text)
+    {
+        bool ascii = true;
+        for (char c : text) {
+            auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7f) {
+                out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+                return;
+            }
+            ascii = ascii && byte < 0x80;
+        }
+        if (!ascii && base::first_invalid_utf8(text)) {
+            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        }
+        out += '"';
+        for (char c : text) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+
+    void append_member(std::string& out, char const* name, std::string_view text)
+    {
+        out += ",\"";
+        out += name;
+        out += "\":";
+        append_string(out, text);
+    }
+
+    void append_action(std::string& out, ui::ActionSpec const& action)
+    {
+        out += "{\"operation\":";
+        append_string(out, action.operation());
+        append_member(out, "label", action.label());
+        append_member(out, "action_id", action.action_id());
+        out += ",\"kind\":";
+        out += std::to_string(static_cast<int>(action.kind()));
+        if (action.payload())
+            append_member(out, "payload", *action.payload());
+        else
+            out += ",\"payload\":null";
+        if (action.parameter_prompt()) {
+            out += ",\"parameter\":{\"prompt\":";
+            append_string(out, *action.parameter_prompt());
+            append_member(out, "default", action.parameter_default());
+            out += '}';
+        }
+        if (action.contract())
+            append_member(out, "contract", *action.contract());
+        out += action.is_destructive() ? ",\"destructive\":true" : ",\"destructive\":false";
+        if (action.result_type())
+            append_member(out, "returns", *action.result_type());
+        out += action.is_available() ? ",\"available\":true" : ",\"available\":false";
+        if (auto const& why = action.unavailability()) {
+            out += ",\"unavailable\":{\"reason_code\":";
+            append_string(out, why->reason_code);
+            append_member(out, "reason_text", why->reason_text);
+            out += '}';
+        }
+        out += '}';
+    }
+
+}
+
+void append_resource_json(std::string& out, ui::Resource const& resource)
+{
+    out += "{\"kind\":";
+    append_string(out, resource.kind());
+    append_member(out, "address", resource.address());
+    append_member(out, "label", resource.label());
+    out += ",\"actions\":[";
+    bool first = true;
+    for (auto const& action : resource.actions()) {
+        if (!first)
+            out += ',';
+        first = false;
+        append_action(out, action);
+    }
+    out += "]}";
 }
 
 Json invoke_result_json(ui::InvokeResult const& result)

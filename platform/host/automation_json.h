@@ -17,6 +17,10 @@ using Json = nlohmann::ordered_json;
 
 Json access_node_json(ui::AccessNode const& node);
 Json resource_json(ui::Resource const& resource);
+// Appends resource_json(resource) as compact JSON text (invalid UTF-8
+// replaced) without building the JSON value first: long lists of resources
+// are written this way.
+void append_resource_json(std::string& out, ui::Resource const& resource);
 Json invoke_result_json(ui::InvokeResult const& result);
 Json start_effect_json(ui::StartEffectResult const& result);
 Json effect_result_json(ui::EffectResult const& result);

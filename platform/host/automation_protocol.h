@@ -63,8 +63,4 @@ std::string error_reply(std::string_view text, Json const& id = nullptr);
 // The answer to a finished wait.
 std::string idle_reply(WaitIdle const& wait, bool reached);
 
-// The root's own resources followed by one "kesu.control" resource for every
-// accessibility node with a control id, in tree order.
-std::vector<ui::Resource> published_resources(ui::Widget const& root);
-
 }

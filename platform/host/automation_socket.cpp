@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -82,25 +83,37 @@ base::Result<std::filesystem::path> prepare_automation_socket_path()
 base::Result<int> listen_unix_socket(std::filesystem::path const& path)
 {
     auto address = TRY(socket_address(path));
+    // The socket is bound and listening under a name of its own and only then
+    // renamed into place: whoever sees the path can connect at once.
+    auto staging = path.parent_path() / (".bind-" + std::to_string(getpid()));
+    auto staging_address = TRY(socket_address(staging));
     TRY_VOID(clear_stale_socket(path, address));
+    if (unlink(staging.c_str()) != 0 && errno != ENOENT)
+        return base::fail_errno(errno, staging.string());
     int fd = new_socket();
     if (fd < 0)
         return base::fail_errno(errno, "socket");
     auto fail_with = [&](char const* what, bool bound) {
         int error = errno;
         if (bound)
-            unlink(path.c_str());
+            unlink(staging.c_str());
         close(fd);
         return base::fail_errno(error, std::string(what) + " " + path.string());
     };
-    if (bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0)
+    if (bind(fd, reinterpret_cast<sockaddr const*>(&staging_address), sizeof staging_address) != 0)
         return fail_with("bind", false);
     // The folder keeps others out; the mode is a second fence, and the peer
     // credential check a third.
-    if (chmod(path.c_str(), 0600) != 0)
+    if (chmod(staging.c_str(), 0600) != 0)
         return fail_with("chmod", true);
     if (listen(fd, 16) != 0)
         return fail_with("listen", true);
+    // Not over a path that appeared meanwhile: that one belongs to someone.
+    if (renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            errno = EADDRINUSE;
+        return fail_with("rename", true);
+    }
     return fd;
 }
 

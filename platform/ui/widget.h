@@ -96,6 +96,11 @@ public:
     }
 
     virtual std::vector<Resource> resources() const { return {}; }
+    // How many resources `resources` answers, and `limit` of them from
+    // `offset` on, for clients that read a long list in pieces. A widget with
+    // many resources builds only the ones asked for.
+    virtual std::size_t resource_count() const { return resources().size(); }
+    virtual std::vector<Resource> resource_range(std::size_t offset, std::size_t limit) const;
     virtual InvokeResult invoke(ActionInvocation const&) { return InvokeResult::not_handled(); }
     virtual StartEffectResult start_effect(ActionInvocation const&, InvocationId const&)
     {

@@ -205,7 +205,7 @@ void request_permanent_delete(ExplorerState& state)
     apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
 }
 
-void request_empty_trash(ExplorerState& state) { apply(state, fileops::request_empty_trash(state.entries.size())); }
+void request_empty_trash(ExplorerState& state) { apply(state, fileops::request_empty_trash()); }
 
 void confirm_sheet(ExplorerState& state)
 {

@@ -13,6 +13,7 @@
 #include "places_sidebar/place_resources.h"
 #include "ui/desktop.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace files::app {
@@ -27,7 +28,26 @@ namespace {
 
     std::string json_string(std::string const& text) { return nlohmann::json(text).dump(); }
 
-    std::string json_strings(std::vector<std::string> const& texts) { return nlohmann::json(texts).dump(); }
+    std::string json_strings(std::vector<std::string> const& texts)
+    {
+        // Commands and addresses are plain ASCII; they are joined here, and
+        // anything else goes through the library.
+        std::string out = "[";
+        for (auto const& text : texts) {
+            bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+                auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+            });
+            if (!plain)
+                return nlohmann::json(texts).dump();
+            if (out.size() > 1)
+                out += ',';
+            out += '"';
+            out += text;
+            out += '"';
+        }
+        return out + "]";
+    }
 
     ActionSpec folder_command(char const* operation, char const* label, char const* command, InvocationKind kind)
     {
@@ -252,67 +272,118 @@ std::string entry_address(model::Entry const& entry)
     return command::entry_address(entry.path);
 }
 
+namespace {
+
+    // The labels every entry's actions carry, looked up once per list.
+    struct EntryLabels {
+        std::string open { i18n::translate("files-menu-open") };
+        std::string rename { i18n::translate("files-menu-rename") };
+        std::string rename_prompt { i18n::translate("files-action-rename-prompt") };
+        std::string restore { i18n::translate("files-menu-restore") };
+        std::string delete_permanently { i18n::translate("files-menu-delete-permanently") };
+        std::string properties { i18n::translate("files-menu-properties") };
+        std::string copy { i18n::translate("files-menu-copy") };
+        std::string cut { i18n::translate("files-menu-cut") };
+        std::string trash { i18n::translate("files-menu-move-trash") };
+        std::string compress { i18n::translate("files-archive-compress") };
+        std::string extract { i18n::translate("files-archive-extract-here") };
+    };
+
+    ui::Resource entry_resource_with(
+        ExplorerState const& state, std::size_t index, EntryLabels const& labels, bool in_trash)
+    {
+        auto const& entry = state.entries[index];
+        auto address = entry_address(entry);
+        ui::Resource resource(entry.record_id ? "files.record" : "files.entry", address, entry.name);
+        auto entry_command
+            = [&](char const* operation, std::string const& label, char const* command, InvocationKind kind) {
+                  return ActionSpec(operation, label, "files.entry-command")
+                      .with_payload(json_strings({ command, address }))
+                      .execution(kind);
+              };
+        resource.with_action(ActionSpec("open", labels.open, "files.open")
+                                 .with_payload(json_string(address))
+                                 .execution(InvocationKind::Navigation));
+        resource.with_action(ActionSpec("rename", labels.rename, "files.rename")
+                                 .with_payload(json_strings({ address, entry.name }))
+                                 .with_parameter(labels.rename_prompt, entry.name)
+                                 .execution(InvocationKind::Effect));
+        if (in_trash) {
+            resource.with_action(entry_command("restore", labels.restore, "restore", InvocationKind::Effect));
+            resource.with_action(
+                entry_command("delete-permanently", labels.delete_permanently, "purge", InvocationKind::Effect)
+                    .destructive());
+        }
+        resource.with_action(entry_command("properties", labels.properties, "properties", InvocationKind::Navigation));
+        resource.with_action(entry_command("copy", labels.copy, "copy", InvocationKind::Effect));
+        resource.with_action(entry_command("cut", labels.cut, "cut", InvocationKind::Effect));
+        if (!in_trash)
+            resource.with_action(entry_command("trash", labels.trash, "trash", InvocationKind::Effect).destructive());
+        resource.with_action(entry_command("compress", labels.compress, "compress", InvocationKind::Effect));
+        if (fileops::is_supported_archive(entry.path))
+            resource.with_action(entry_command("extract", labels.extract, "extract", InvocationKind::Effect));
+        return resource;
+    }
+
+    // The resources before the entries: the folder, the templates and the places.
+    std::vector<ui::Resource> leading_resources(ExplorerState const& state)
+    {
+        std::vector<ui::Resource> resources;
+        resources.push_back(folder_resource(state));
+        if (auto folder = fileops::templates_folder()) {
+            bool const can_create = current_is_folder(state);
+            for (auto const& template_path : fileops::list_templates(*folder)) {
+                auto label = resolve_message(fileops::template_label(template_path));
+                auto create = ActionSpec("create", label, "files.new-from-template")
+                                  .with_payload(json_string(template_path.string()))
+                                  .execution(InvocationKind::Effect);
+                if (!can_create)
+                    create.unavailable("location_unavailable", "The current location cannot contain a new file");
+                resources.push_back(
+                    ui::Resource("files.template", "files.template:" + command::resource_key(template_path), label)
+                        .with_action(create));
+            }
+        }
+        for (auto& place :
+            places_sidebar::place_resources(favorites::sidebar_places(state.favourites, state.system_places)))
+            resources.push_back(std::move(place));
+        return resources;
+    }
+
+}
+
 ui::Resource entry_resource(ExplorerState const& state, std::size_t index)
 {
-    auto const& entry = state.entries[index];
-    auto address = entry_address(entry);
-    ui::Resource resource(entry.record_id ? "files.record" : "files.entry", address, entry.name);
-    auto entry_command = [&](char const* operation, char const* label_id, char const* command, InvocationKind kind) {
-        return ActionSpec(operation, i18n::translate(label_id), "files.entry-command")
-            .with_payload(json_strings({ command, address }))
-            .execution(kind);
-    };
-    resource.with_action(ActionSpec("open", i18n::translate("files-menu-open"), "files.open")
-                             .with_payload(json_string(address))
-                             .execution(InvocationKind::Navigation));
-    resource.with_action(ActionSpec("rename", i18n::translate("files-menu-rename"), "files.rename")
-                             .with_payload(json_strings({ address, entry.name }))
-                             .with_parameter(i18n::translate("files-action-rename-prompt"), entry.name)
-                             .execution(InvocationKind::Effect));
-    bool const in_trash = is_trash_location(state);
-    if (in_trash) {
-        resource.with_action(entry_command("restore", "files-menu-restore", "restore", InvocationKind::Effect));
-        resource.with_action(
-            entry_command("delete-permanently", "files-menu-delete-permanently", "purge", InvocationKind::Effect)
-                .destructive());
-    }
-    resource.with_action(
-        entry_command("properties", "files-menu-properties", "properties", InvocationKind::Navigation));
-    resource.with_action(entry_command("copy", "files-menu-copy", "copy", InvocationKind::Effect));
-    resource.with_action(entry_command("cut", "files-menu-cut", "cut", InvocationKind::Effect));
-    if (!in_trash)
-        resource.with_action(
-            entry_command("trash", "files-menu-move-trash", "trash", InvocationKind::Effect).destructive());
-    resource.with_action(entry_command("compress", "files-archive-compress", "compress", InvocationKind::Effect));
-    if (fileops::is_supported_archive(entry.path))
-        resource.with_action(entry_command("extract", "files-archive-extract-here", "extract", InvocationKind::Effect));
-    return resource;
+    return entry_resource_with(state, index, EntryLabels {}, is_trash_location(state));
 }
 
 std::vector<ui::Resource> explorer_resources(ExplorerState const& state)
 {
+    return explorer_resource_range(state, 0, explorer_resource_count(state));
+}
+
+std::size_t explorer_resource_count(ExplorerState const& state)
+{
+    return leading_resources(state).size() + state.entries.size();
+}
+
+std::vector<ui::Resource> explorer_resource_range(ExplorerState const& state, std::size_t offset, std::size_t limit)
+{
+    auto leading = leading_resources(state);
+    std::size_t const total = leading.size() + state.entries.size();
+    if (offset >= total || limit == 0)
+        return {};
+    std::size_t const end = offset + std::min(limit, total - offset);
     std::vector<ui::Resource> resources;
-    resources.reserve(state.entries.size() + 8);
-    resources.push_back(folder_resource(state));
-    if (auto folder = fileops::templates_folder()) {
-        bool const can_create = current_is_folder(state);
-        for (auto const& template_path : fileops::list_templates(*folder)) {
-            auto label = resolve_message(fileops::template_label(template_path));
-            auto create = ActionSpec("create", label, "files.new-from-template")
-                              .with_payload(json_string(template_path.string()))
-                              .execution(InvocationKind::Effect);
-            if (!can_create)
-                create.unavailable("location_unavailable", "The current location cannot contain a new file");
-            resources.push_back(
-                ui::Resource("files.template", "files.template:" + command::resource_key(template_path), label)
-                    .with_action(create));
-        }
+    resources.reserve(end - offset);
+    for (std::size_t i = offset; i < std::min(end, leading.size()); ++i)
+        resources.push_back(std::move(leading[i]));
+    if (end > leading.size()) {
+        EntryLabels const labels;
+        bool const in_trash = is_trash_location(state);
+        for (std::size_t i = std::max(offset, leading.size()); i < end; ++i)
+            resources.push_back(entry_resource_with(state, i - leading.size(), labels, in_trash));
     }
-    for (auto& place :
-        places_sidebar::place_resources(favorites::sidebar_places(state.favourites, state.system_places)))
-        resources.push_back(std::move(place));
-    for (std::size_t i = 0; i < state.entries.size(); ++i)
-        resources.push_back(entry_resource(state, i));
     return resources;
 }
 

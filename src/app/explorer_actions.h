@@ -11,8 +11,12 @@
 
 namespace files::app {
 
-// The current folder, the places and the entries, in that order.
+// The current folder, the templates, the places and the entries, in that order.
 std::vector<ui::Resource> explorer_resources(ExplorerState const& state);
+// How many resources explorer_resources answers, and `limit` of them from
+// `offset` on; only the entries asked for are built.
+std::size_t explorer_resource_count(ExplorerState const& state);
+std::vector<ui::Resource> explorer_resource_range(ExplorerState const& state, std::size_t offset, std::size_t limit);
 
 // The actions offered on one entry (also used by its context menu).
 ui::Resource entry_resource(ExplorerState const& state, std::size_t index);

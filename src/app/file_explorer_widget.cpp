@@ -112,6 +112,13 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
 // accessibility tree as control resources.
 std::vector<ui::Resource> FileExplorerWidget::resources() const { return explorer_resources(m_state); }
 
+std::size_t FileExplorerWidget::resource_count() const { return explorer_resource_count(m_state); }
+
+std::vector<ui::Resource> FileExplorerWidget::resource_range(std::size_t offset, std::size_t limit) const
+{
+    return explorer_resource_range(m_state, offset, limit);
+}
+
 std::vector<ui::SearchCatalog> FileExplorerWidget::search_catalogs() const
 {
     return { places_sidebar::places_search_catalog(

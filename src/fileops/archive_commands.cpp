@@ -98,7 +98,9 @@ Message extract_selected_archives(
         }
         if (!failures.empty())
             failures += "; ";
-        failures += archive_path.string() + ": " + files.error().text();
+        // The file name rather than the whole path, so that the reason still
+        // fits on the status line.
+        failures += archive_path.filename().string() + ": " + files.error().text();
     }
     if (!any)
         return message("files-archive-select");

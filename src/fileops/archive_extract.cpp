@@ -130,10 +130,12 @@ namespace {
     {
         FolderMaker folders(root_fd);
         std::vector<std::string> files;
+        bool made_folder = false;
         while (auto entry = TRY(reader.next())) {
             switch (entry->kind) {
             case EntryKind::Folder:
                 TRY_VOID(folders.make(entry->components, entry->components.size()));
+                made_folder = true;
                 break;
             case EntryKind::File:
                 TRY_VOID(folders.make(entry->components, entry->components.size() - 1));
@@ -144,6 +146,10 @@ namespace {
                 break;
             }
         }
+        // Only links, devices and the like: an empty folder would say that
+        // something was extracted.
+        if (files.empty() && !made_folder)
+            return base::fail("nothing in the archive could be extracted");
         return files;
     }
 

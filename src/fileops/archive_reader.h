@@ -46,24 +46,27 @@ public:
     [[nodiscard]] base::Result<std::optional<ReadEntry>> next();
 
     // Writes the current entry's data to `fd`. Fails when the data is shorter
-    // than the declared size, and stops before writing past it when longer.
+    // than the declared size or does not match its checksum, and stops before
+    // writing past the declared size when longer.
     [[nodiscard]] base::Result<void> copy_data(int fd, ReadEntry const& entry);
 
+    class GzipSource;
+
 private:
-    ArchiveReader(struct archive* handle, ArchiveFormat format)
-        : m_archive(handle)
-        , m_format(format)
-    {
-    }
+    ArchiveReader(struct archive* handle, ArchiveFormat format);
 
     [[nodiscard]] base::Result<void> count(std::uint64_t declared_size);
     [[nodiscard]] base::Error library_error() const;
+    // Reads a gzip stream to its end so that its trailer (checksum and length)
+    // is checked even when the TAR data ended earlier.
+    [[nodiscard]] base::Result<void> finish_stream();
 
     struct archive* m_archive { nullptr };
     ArchiveFormat m_format;
     int m_fd { -1 };
     std::uint64_t m_counted { 0 };
     std::uint64_t m_declared_total { 0 };
+    std::unique_ptr<GzipSource> m_gzip;
 };
 
 }

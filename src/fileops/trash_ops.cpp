@@ -3,8 +3,11 @@
 #include "fileops/name_allocation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace files::fileops {
 
@@ -53,10 +56,11 @@ base::Result<std::vector<TrashItem>> find_trash_items(std::vector<fs::path> cons
 {
     // An entry stands for the item stored at exactly its path, so an item of
     // the same name in another volume's trash is never touched by mistake.
+    // Names are compared as the bytes they are; one that is not UTF-8 is as
+    // good a name as any other.
     std::set<std::string> names;
     for (auto const& path : paths) {
-        auto name = last_component(path);
-        if (name && lossy_utf8(name->native()) == name->native())
+        if (auto name = last_component(path))
             names.insert(name->native());
     }
     auto items = TRY(services::trash::list_trash());
@@ -88,11 +92,22 @@ base::Result<std::size_t> purge_paths(std::vector<fs::path> const& paths)
     return items.size();
 }
 
+base::Result<std::size_t> count_trash_contents()
+{
+    auto items = TRY(services::trash::list_trash());
+    return items.size() + services::trash::stray_info_files().size();
+}
+
 base::Result<std::size_t> empty_trash_all()
 {
     auto items = TRY(services::trash::list_trash());
+    auto strays = services::trash::stray_info_files();
     TRY_VOID(services::trash::purge_items(items));
-    return items.size();
+    for (auto const& stray : strays) {
+        if (::unlink(stray.c_str()) != 0 && errno != ENOENT)
+            return base::fail_errno(errno, stray.string());
+    }
+    return items.size() + strays.size();
 }
 
 }

@@ -26,8 +26,8 @@ bool is_trashed_item(std::filesystem::path const& path);
 // empty while the folder does not exist yet, nothing when it cannot be read.
 std::optional<std::vector<std::filesystem::path>> trash_snapshot();
 
-// The Trash items stored at the given paths. A path whose name is not UTF-8
-// matches nothing. Fails with the listing error's text.
+// The Trash items stored at the given paths, names compared byte for byte.
+// Fails with the listing error's text.
 [[nodiscard]] base::Result<std::vector<services::trash::TrashItem>> find_trash_items(
     std::vector<std::filesystem::path> const& paths);
 
@@ -37,7 +37,10 @@ std::optional<std::vector<std::filesystem::path>> trash_snapshot();
     std::vector<std::filesystem::path> const& paths, services::trash::TrashHooks const& hooks = {});
 [[nodiscard]] base::Result<std::size_t> purge_paths(std::vector<std::filesystem::path> const& paths);
 
-// Purges every listed Trash item and returns their number.
+// What Empty Trash deletes, in every trash folder of this user: the items,
+// files without their info file and info files without their file.
+[[nodiscard]] base::Result<std::size_t> count_trash_contents();
+// Deletes all of that and returns its number.
 [[nodiscard]] base::Result<std::size_t> empty_trash_all();
 
 }

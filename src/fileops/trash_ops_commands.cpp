@@ -108,11 +108,16 @@ TrashOutcome delete_permanently(std::vector<fs::path> const& paths, std::optiona
     return notice(counted("files-permanently-deleted", *purged), Reload::Yes);
 }
 
-TrashOutcome request_empty_trash(std::size_t listing_entries)
+TrashOutcome request_empty_trash()
 {
-    if (listing_entries == 0)
+    // The sheet counts what Empty Trash will delete, on every volume, not
+    // only what the view shows.
+    auto contents = count_trash_contents();
+    if (!contents)
+        return notice(failed("files-empty-trash-failed", contents.error()));
+    if (*contents == 0)
         return notice(plain("files-trash-already-empty"));
-    ConfirmationSheet sheet { plain("files-empty-trash-title"), counted("files-empty-trash-summary", listing_entries),
+    ConfirmationSheet sheet { plain("files-empty-trash-title"), counted("files-empty-trash-summary", *contents),
         plain("files-permanent-delete-loss"), plain("files-empty-trash-confirm"), ConfirmCommand::EmptyTrash, {} };
     return { std::nullopt, std::move(sheet), Reload::No };
 }

@@ -64,9 +64,9 @@ TrashOutcome restore_selected(std::vector<std::filesystem::path> const& paths, s
 // The confirmed permanent deletion of the paths captured by the sheet.
 TrashOutcome delete_permanently(std::vector<std::filesystem::path> const& paths, std::optional<TrashUndo>& undo);
 
-// Opens the Empty Trash sheet, or says the Trash is already empty when the
-// current listing has no entries.
-TrashOutcome request_empty_trash(std::size_t listing_entries);
+// Opens the Empty Trash sheet counting everything Empty Trash will delete,
+// or says the Trash is already empty when there is nothing.
+TrashOutcome request_empty_trash();
 
 TrashOutcome empty_trash(std::optional<TrashUndo>& undo);
 

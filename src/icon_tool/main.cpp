@@ -1,12 +1,14 @@
 // kesu-files-icon FOLDER: writes the application icon as an hicolor theme
 // tree below FOLDER. The build runs it; it is not installed.
 
+#include "base/process_locale.h"
 #include "icon_tool/app_icon.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    base::adopt_process_locale();
     if (argc != 2) {
         std::fprintf(stderr, "usage: kesu-files-icon FOLDER\n");
         return 2;

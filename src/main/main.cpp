@@ -1,6 +1,7 @@
 // The process entry of Files: hands the toolkit the launch specification and
 // returns when its run ends.
 
+#include "base/process_locale.h"
 #include "launch/run.h"
 #include "main/launch_spec.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    base::adopt_process_locale();
     // Diagnostics go to standard error: standard output carries what the
     // program is asked for, such as the one line naming a rendered scene.
     spdlog::set_default_logger(spdlog::stderr_color_mt("kesu-files"));

@@ -5,6 +5,7 @@
 // in a demonstration home with no display and no configuration, and prints
 // one line per picture. Exits with status 1 when any scene failed.
 
+#include "base/process_locale.h"
 #include "main/launch_spec.h"
 #include "scenes/demo_home.h"
 #include "scenes/scene_runner.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    base::adopt_process_locale();
     if (argc < 3) {
         std::fprintf(stderr, "usage: render-scenes PROGRAM OUTPUT_FOLDER [WIDTHxHEIGHT ...]\n");
         return 2;

@@ -120,3 +120,39 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
     else
         unsetenv("XDG_TEMPLATES_DIR");
 }
+
+// A window of the list is the same as the same window of the whole list,
+// across the places before the entries and past the end.
+TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 12; ++i)
+        dir.write("file " + std::to_string(i) + (i % 3 == 0 ? ".zip" : ".txt"), "x");
+    ExplorerState state;
+    load(state, dir.path(), LoadHooks {});
+    auto const whole = explorer_resources(state);
+    ASSERT_EQ(explorer_resource_count(state), whole.size());
+    std::size_t const leading = whole.size() - state.entries.size();
+    ASSERT_GE(leading, 1u);
+
+    auto describe = [](ui::Resource const& resource) {
+        std::string text = resource.address() + " " + resource.label();
+        for (auto const& action : resource.actions())
+            text += " " + action.operation() + "=" + action.payload().value_or("");
+        return text;
+    };
+    struct Window {
+        std::size_t offset;
+        std::size_t limit;
+    } const windows[] = { { 0, 1 }, { 0, leading }, { leading - 1, 3 }, { leading, 5 }, { whole.size() - 2, 10 },
+        { whole.size(), 4 }, { 3, 0 }, { 0, whole.size() + 100 } };
+    for (auto const& window : windows) {
+        SCOPED_TRACE(std::to_string(window.offset) + "+" + std::to_string(window.limit));
+        auto const part = explorer_resource_range(state, window.offset, window.limit);
+        std::size_t const begin = std::min(window.offset, whole.size());
+        std::size_t const end = begin + std::min(window.limit, whole.size() - begin);
+        ASSERT_EQ(part.size(), end - begin);
+        for (std::size_t i = 0; i < part.size(); ++i)
+            EXPECT_EQ(describe(part[i]), describe(whole[begin + i]));
+    }
+}

@@ -79,7 +79,8 @@ TEST(ArchiveCommands, ExtractSelectedArchives)
     EXPECT_EQ(both.arguments[0], (MessageArgument { "count", std::int64_t { 2 } }));
     EXPECT_EQ(both.arguments[1].name, "failures");
     auto failures = std::get<std::string>(both.arguments[1].value);
-    EXPECT_TRUE(failures.starts_with(corrupt.string() + ": ")) << failures;
+    // Named by its file name, so that the reason still fits the status line.
+    EXPECT_TRUE(failures.starts_with("broken.tar: ")) << failures;
     EXPECT_EQ(failures.find("; "), std::string::npos) << failures;
     EXPECT_EQ(test_support::read_file(temp / "photos 2/two/two.jpg"), "2");
     EXPECT_FALSE(std::filesystem::exists(temp / "broken"));

@@ -3,7 +3,9 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <clocale>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,6 +70,14 @@ TEST(ArchiveExtract, ZipAndTarGiveTheSameTree)
     }
 }
 
+ZipMember damaged(std::string name, bool deflate)
+{
+    auto entry = archive_test::member(std::move(name), std::string(5000, 'd'));
+    entry.deflate = deflate;
+    entry.wrong_crc = true;
+    return entry;
+}
+
 struct HostileCase {
     char const* label;
     ZipBuilder zip;
@@ -85,6 +95,11 @@ TEST(ArchiveExtract, HostileZipLeavesNothingBehind)
         { "nested escape", ZipBuilder().add_file("a/b/../../../x", "x"), "archive entry escapes its destination" },
         { "short entry", ZipBuilder().add_sized("short", "only five", 100u), "truncated ZIP entry" },
         { "short stored entry", ZipBuilder().add_sized("short", "only five", 100u, false), "truncated ZIP entry" },
+        // Damaged data never passes for the entry, whatever comes before it.
+        { "wrong CRC deflated", ZipBuilder().add_file("ok", "1").add(damaged("docs/bad.txt", true)),
+            "corrupt ZIP entry: docs/bad.txt" },
+        { "wrong CRC stored", ZipBuilder().add_file("ok", "1").add(damaged("docs/bad.txt", false)),
+            "corrupt ZIP entry: docs/bad.txt" },
         // A bomb whose header admits to a few bytes: never more than those are written.
         { "lying bomb", ZipBuilder().add_sized("bomb", bomb, 1024u), "ZIP entry is larger than its declared size" },
         { "duplicate", ZipBuilder().add_file("d/f", "1").add_file("d/f", "2"), "d/f: File exists" },
@@ -111,18 +126,115 @@ TEST(ArchiveExtract, HostileZipLeavesNothingBehind)
     }
 }
 
-TEST(ArchiveExtract, CutOffTarLeavesNothingBehind)
+void flip_byte(std::filesystem::path const& path, std::uintmax_t from_end)
+{
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    auto at = static_cast<std::streamoff>(std::filesystem::file_size(path) - from_end);
+    file.seekg(at);
+    char byte = 0;
+    file.get(byte);
+    file.seekp(at);
+    file.put(static_cast<char>(byte ^ 0x20));
+    ASSERT_TRUE(file.good()) << path;
+}
+
+// A TAR stream that ends early or a gzip stream whose trailer does not match
+// its data fails the extraction, and nothing is left behind.
+TEST(ArchiveExtract, DamagedTarLeavesNothingBehind)
+{
+    // Several blocks of varied data, so that the gzip stream is longer than
+    // one read and its trailer is read after the TAR end.
+    std::string varied;
+    for (int i = 0; i < 40'000; ++i)
+        varied += std::to_string(i * 7919 % 10007);
+    std::vector<TarMember> const members { { "first", TarKind::File, "complete" },
+        { "second", TarKind::File, varied } };
+    struct Case {
+        char const* label;
+        TarCompression compression;
+        std::function<void(std::filesystem::path const&)> damage;
+        char const* error;
+    } const cases[] = {
+        // Keep the first entry, the second header and a part of its data.
+        { "cut TAR", TarCompression::None, [](auto const& path) { std::filesystem::resize_file(path, 512 * 3 + 5000); },
+            "truncated TAR entry" },
+        { "cut gzip", TarCompression::Gzip,
+            [](auto const& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2); },
+            "truncated TAR entry" },
+        { "gzip trailer cut off", TarCompression::Gzip,
+            [](auto const& path) { std::filesystem::resize_file(path, std::filesystem::file_size(path) - 4); },
+            "truncated TAR entry" },
+        { "gzip CRC", TarCompression::Gzip, [](auto const& path) { flip_byte(path, 8); },
+            "corrupt gzip data: the checksum does not match" },
+        { "gzip length", TarCompression::Gzip, [](auto const& path) { flip_byte(path, 2); },
+            "corrupt gzip data: the checksum does not match" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        test_support::TempDir temp;
+        auto name = c.compression == TarCompression::Gzip ? "damaged.tgz" : "damaged.tar";
+        archive_test::write_tar(temp / name, members, c.compression);
+        c.damage(temp / name);
+        auto files = extract_archive(temp / name, temp / "out");
+        ASSERT_FALSE(files);
+        EXPECT_EQ(files.error().text(), c.error);
+        EXPECT_EQ(temp.listing(), (std::vector<std::string> { name }));
+    }
+}
+
+// An archive holding only links and devices extracts nothing: no empty
+// folder is left to suggest otherwise.
+TEST(ArchiveExtract, NothingExtractableLeavesNoFolder)
 {
     test_support::TempDir temp;
-    archive_test::write_tar(temp / "cut.tar",
-        { { "first", TarKind::File, "complete" }, { "second", TarKind::File, std::string(10'000, 's') } },
+    archive_test::write_tar(temp / "links.tar",
+        { { "./", TarKind::Folder, "" }, { "soft", TarKind::Symlink, "/etc" }, { "pipe", TarKind::Fifo, "" } },
         TarCompression::None);
-    // Keep the first entry, the second header and half of its data.
-    std::filesystem::resize_file(temp / "cut.tar", 512 * 3 + 5000);
-    auto files = extract_archive(temp / "cut.tar", temp / "out");
-    ASSERT_FALSE(files);
-    EXPECT_EQ(files.error().text(), "Truncated tar archive");
-    EXPECT_EQ(temp.listing(), (std::vector<std::string> { "cut.tar" }));
+    ZipBuilder().add_symlink("soft", "/etc").write(temp / "links.zip");
+    for (char const* name : { "links.tar", "links.zip" }) {
+        SCOPED_TRACE(name);
+        auto files = extract_archive(temp / name, temp / "out");
+        ASSERT_FALSE(files);
+        EXPECT_EQ(files.error().text(), "nothing in the archive could be extracted");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp / "out")));
+    }
+    // A folder is something.
+    archive_test::write_tar(temp / "folder.tar", { { "empty", TarKind::Folder, "" } }, TarCompression::None);
+    auto folder = extract_archive(temp / "folder.tar", temp / "folder");
+    ASSERT_TRUE(folder) << folder.error().text();
+    EXPECT_TRUE(folder->empty());
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "folder/empty"));
+}
+
+// Names stored as UTF-8 (the ZIP flag, a pax header) come out byte for byte
+// whatever locale the process runs in.
+TEST(ArchiveExtract, Utf8NamesInEveryLocale)
+{
+    std::string const path = "\xC3\x84pfel/Gr\xC3\xBC\xC3\x9F"
+                             "e.txt";
+    test_support::TempDir temp;
+    auto entry = archive_test::member(path, "apples");
+    entry.utf8_name = true;
+    ZipBuilder().add(entry).write(temp / "names.zip");
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    archive_test::write_tar(temp / "names.tgz", { { path, TarKind::File, "apples" } }, TarCompression::Gzip);
+    for (char const* locale : { "C", "C.UTF-8" }) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (char const* name : { "names.zip", "names.tgz" }) {
+            SCOPED_TRACE(name);
+            auto index = read_archive_index(temp / name);
+            ASSERT_TRUE(index) << index.error().text();
+            ASSERT_EQ(index->size(), 1u);
+            EXPECT_EQ(index->front().relative_path, path);
+            auto destination = temp / (std::string(locale) + "-" + name);
+            auto files = extract_archive(temp / name, destination);
+            ASSERT_TRUE(files) << files.error().text();
+            EXPECT_EQ(*files, (std::vector<std::string> { path }));
+            EXPECT_EQ(test_support::read_file(destination / path), "apples");
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(ArchiveExtract, SparseTarEndingInAHoleKeepsItsSize)

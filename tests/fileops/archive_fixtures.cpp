@@ -92,11 +92,13 @@ ZipBuilder& ZipBuilder::add(ZipMember member)
     std::string stored = member.deflate ? raw_deflate(member.data) : member.data;
     auto crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<Bytef const*>(member.data.data()), static_cast<uInt>(member.data.size())));
+    if (member.wrong_crc)
+        crc ^= 0x00010000;
     auto size = member.declared_size.value_or(static_cast<std::uint32_t>(member.data.size()));
     auto offset = static_cast<std::uint32_t>(m_local.size());
     auto common = [&](std::string& out) {
         put16(out, 20); // version needed
-        put16(out, 0); // flags
+        put16(out, member.utf8_name ? 0x0800 : 0); // flags
         put16(out, member.deflate ? 8 : 0);
         put16(out, 0); // time 00:00:00
         put16(out, (0 << 9) | (1 << 5) | 1); // date 1980-01-01

@@ -22,6 +22,10 @@ struct ZipMember {
     // A Unix mode stored in the external attributes (S_IFLNK | 0777 for a link).
     std::optional<std::uint32_t> unix_mode;
     bool deflate { true };
+    // Sets the general-purpose flag that says the name is UTF-8.
+    bool utf8_name { false };
+    // Stores a CRC-32 that does not match the data.
+    bool wrong_crc { false };
 };
 
 ZipMember member(std::string name, std::string data);

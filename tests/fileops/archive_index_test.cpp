@@ -103,7 +103,7 @@ TEST(ArchiveIndex, RefusesHostilePaths)
         { "/etc/x", "archive entry escapes its destination" },
         { "a/../../x", "archive entry escapes its destination" },
         { "a/..", "archive entry escapes its destination" },
-        { "./", "empty archive entry" },
+        { "", "empty archive entry" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +113,49 @@ TEST(ArchiveIndex, RefusesHostilePaths)
         ASSERT_FALSE(index);
         EXPECT_EQ(index.error().text(), c.error);
     }
+}
+
+// `tar -C dir .` begins with "./", the folder the archive was made from: it is
+// the extraction folder itself, neither refused nor counted.
+TEST(ArchiveIndex, TheArchiveRootIsSkipped)
+{
+    for (char const* root : { "./", ".", "././/" }) {
+        SCOPED_TRACE(root);
+        test_support::TempDir temp;
+        archive_test::write_tar(temp / "a.tgz",
+            { { root, TarKind::Folder, "" }, { "./sub", TarKind::Folder, "" }, { "./sub/f", TarKind::File, "f" } },
+            TarCompression::Gzip);
+        ZipBuilder().add_folder(root).add_file("./sub/f", "f").write(temp / "a.zip");
+        auto tar = read_archive_index(temp / "a.tgz");
+        ASSERT_TRUE(tar) << tar.error().text();
+        EXPECT_EQ(index_paths(*tar), (std::vector<std::string> { "sub/", "sub/f" }));
+        auto zip = read_archive_index(temp / "a.zip");
+        ASSERT_TRUE(zip) << zip.error().text();
+        EXPECT_EQ(index_paths(*zip), (std::vector<std::string> { "sub/f" }));
+    }
+}
+
+TEST(ArchiveIndex, ArchivesOfTheTarToolAreReadAndExtracted)
+{
+    if (!archive_test::have_tool("tar"))
+        GTEST_SKIP() << "tar is not installed";
+    test_support::TempDir temp;
+    temp.write("made/top.txt", "top");
+    temp.write("made/sub/deep.txt", "deep");
+    auto [status, output] = archive_test::run_command("tar -czf '" + (temp / "made.tgz").string() + "' -C '"
+        + (temp / "made").string() + "' . 2>&1 && tar -tzf '" + (temp / "made.tgz").string() + "'");
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_TRUE(output.starts_with("./\n")) << output;
+    auto listing = list_archive_folder(temp / "made.tgz", {});
+    ASSERT_TRUE(listing) << listing.error().text();
+    ASSERT_EQ(listing->size(), 2u);
+    EXPECT_EQ(listing->at(0).name, "sub");
+    EXPECT_EQ(listing->at(1).name, "top.txt");
+    auto files = extract_archive(temp / "made.tgz", temp / "out");
+    ASSERT_TRUE(files) << files.error().text();
+    std::sort(files->begin(), files->end());
+    EXPECT_EQ(*files, (std::vector<std::string> { "sub/deep.txt", "top.txt" }));
+    EXPECT_EQ(test_support::read_file(temp / "out/sub/deep.txt"), "deep");
 }
 
 TEST(ArchiveIndex, BackslashesAreSeparatorsBeforeTheRulesApply)

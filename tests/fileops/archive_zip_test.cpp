@@ -3,6 +3,8 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <archive.h>
@@ -167,6 +169,36 @@ TEST(CreateZip, ArchivesPassTheStandardTools)
     EXPECT_EQ(listed,
         (std::vector<std::string> {
             "Docs/", "Docs/empty/", "Docs/nested/", "Docs/nested/deep.bin", "Docs/report.txt" }));
+}
+
+// A file beyond the 4 GiB of plain ZIP fields is written with ZIP64 fields,
+// and the standard tool accepts the archive. The file is sparse, so only the
+// compression costs time.
+TEST(CreateZip, FilesOverFourGibibytesUseZip64)
+{
+    // Compressing and testing 4 GiB takes a minute or two of processor time.
+    if (!std::getenv("KESU_LONG_TESTS"))
+        GTEST_SKIP() << "set KESU_LONG_TESTS=1 to compress a file of over 4 GiB";
+    if (!archive_test::have_tool("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    test_support::TempDir temp;
+    std::uintmax_t const size = (std::uintmax_t { 4 } << 30) + 4097;
+    {
+        std::ofstream big(temp / "big.img", std::ios::binary);
+        big << "start";
+        big.seekp(static_cast<std::streamoff>(size - 3));
+        big << "end";
+    }
+    ASSERT_EQ(std::filesystem::file_size(temp / "big.img"), size);
+    auto created = create_zip(temp / "big.zip", { temp / "big.img" });
+    ASSERT_TRUE(created) << created.error().text();
+    EXPECT_LT(std::filesystem::file_size(temp / "big.zip"), std::uintmax_t { 64 } << 20);
+
+    auto [status, output] = archive_test::run_command(
+        "unzip -v '" + (temp / "big.zip").string() + "' && unzip -t '" + (temp / "big.zip").string() + "'");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(std::to_string(size) + "  Defl:N"), std::string::npos) << output;
+    EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
 }
 
 TEST(CreateZip, ArchivesOfOtherToolsExtractIdentically)

@@ -2,11 +2,16 @@
 #include "fileops/trash_ops_commands.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace files::fileops;
 namespace fs = std::filesystem;
@@ -193,27 +198,72 @@ TEST_F(TrashOps, RestoreAndPurgeCountOnlyMatchedEntries)
     move_to_trash({ good, raw, gone }, home(), undo);
     fs::remove(home() / "sub");
 
+    // A name that is not UTF-8 is carried as its bytes and matches.
     auto restored = restore_selected({ files() / "good.txt", files() / "raw\xFF", files() / "unknown" }, undo);
-    EXPECT_EQ(render(restored.notice), "files-restored count=1");
+    EXPECT_EQ(render(restored.notice), "files-restored count=2");
     EXPECT_EQ(undo, std::nullopt);
     EXPECT_EQ(read_file(good), "g");
+    EXPECT_EQ(read_file(raw), "r");
 
     auto missing_folder = restore_selected({ files() / "gone.txt" }, undo);
     EXPECT_EQ(render(missing_folder.notice),
         "files-restore-failed error=cannot restore " + gone.string()
             + ", its folder is missing: No such file or directory");
 
-    auto purged = delete_permanently({ files() / "raw\xFF" }, undo);
-    EXPECT_EQ(render(purged.notice), "files-permanently-deleted count=0");
-    EXPECT_TRUE(fs::exists(files() / "raw\xFF"));
+    move_to_trash({ raw }, home(), undo);
+    auto purged = delete_permanently({ files() / "raw\xFF", files() / "unknown" }, undo);
+    EXPECT_EQ(render(purged.notice), "files-permanently-deleted count=1");
+    EXPECT_FALSE(fs::exists(files() / "raw\xFF"));
+}
+
+// Undo of a move to the Trash finds items whose names are not UTF-8.
+TEST_F(TrashOps, UndoRestoresNamesThatAreNotUtf8)
+{
+    auto raw = write("caf\xE9 \xFF.txt", "latin-1");
+    auto moved = move_to_trash({ raw }, home(), undo);
+    EXPECT_EQ(render(moved.notice), "files-moved-to-trash count=1");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(render(undo_move_to_trash(undo).notice), "files-undo-trash-restored count=1");
+    EXPECT_EQ(read_file(raw), "latin-1");
+}
+
+// What a crash between the two steps of trashing or restoring leaves: a file
+// without its info file, or an info file without its file. Empty Trash
+// counts and removes both; a file of unknown origin can be deleted but not
+// restored.
+TEST_F(TrashOps, EmptyTrashRemovesOrphans)
+{
+    move_to_trash({ write("kept.txt") }, home(), undo);
+    m_dir.write("data/Trash/files/no-info.txt", "orphan");
+    m_dir.write("data/Trash/info/no-file.txt.trashinfo", "[Trash Info]\nPath=/tmp/no-file.txt\n");
+
+    auto refused = restore_selected({ files() / "no-info.txt" }, undo);
+    EXPECT_EQ(render(refused.notice),
+        "files-restore-failed error=cannot restore no-info.txt, its original location is unknown: No such file or "
+        "directory");
+    EXPECT_TRUE(fs::exists(files() / "no-info.txt"));
+
+    auto sheet = request_empty_trash().sheet;
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(render(sheet->summary), "files-empty-trash-summary count=3");
+    EXPECT_EQ(render(empty_trash(undo).notice), "files-emptied-trash count=3");
+    EXPECT_EQ(m_dir.listing(),
+        (std::vector<std::string> { "data", "data/Trash", "data/Trash/files", "data/Trash/info", "home" }));
+
+    m_dir.write("data/Trash/files/alone", "orphan");
+    auto purged = delete_permanently({ files() / "alone" }, undo);
+    EXPECT_EQ(render(purged.notice), "files-permanently-deleted count=1");
+    EXPECT_FALSE(fs::exists(files() / "alone"));
 }
 
 TEST_F(TrashOps, EmptyTrashConfirmsThenPurgesEverything)
 {
-    EXPECT_EQ(render(request_empty_trash(0).notice), "files-trash-already-empty");
-    EXPECT_EQ(request_empty_trash(0).sheet, std::nullopt);
+    EXPECT_EQ(render(request_empty_trash().notice), "files-trash-already-empty");
+    EXPECT_EQ(request_empty_trash().sheet, std::nullopt);
 
-    auto sheet = request_empty_trash(2).sheet;
+    write("folder/inner");
+    move_to_trash({ write("a"), home() / "folder" }, home(), undo);
+    auto sheet = request_empty_trash().sheet;
     ASSERT_TRUE(sheet);
     EXPECT_EQ(render(sheet->title), "files-empty-trash-title");
     EXPECT_EQ(render(sheet->summary), "files-empty-trash-summary count=2");
@@ -221,11 +271,37 @@ TEST_F(TrashOps, EmptyTrashConfirmsThenPurgesEverything)
     EXPECT_EQ(render(sheet->confirm_label), "files-empty-trash-confirm");
     EXPECT_EQ(sheet->command, ConfirmCommand::EmptyTrash);
 
-    write("folder/inner");
-    move_to_trash({ write("a"), home() / "folder" }, home(), undo);
     auto emptied = empty_trash(undo);
     EXPECT_EQ(render(emptied.notice), "files-emptied-trash count=2");
     EXPECT_EQ(undo, std::nullopt);
     EXPECT_EQ(trash_snapshot(), std::vector<fs::path> {});
     EXPECT_EQ(render(empty_trash(undo).notice), "files-trash-already-empty");
+}
+
+// An item trashed on another volume lands in that volume's trash folder.
+// Empty Trash deletes it too, so the confirmation counts it.
+TEST_F(TrashOps, EmptyTrashCountsEveryVolume)
+{
+    auto volume = m_dir.make_folder("volume");
+    // In a mount namespace of this process's own, so that tests running at
+    // the same time never see the volume's trash.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount { volume };
+    auto here = write("here.txt");
+    auto there = m_dir.write("volume/there.txt", "on the volume");
+    move_to_trash({ here, there }, home(), undo);
+    auto const volume_trash = volume / (".Trash-" + std::to_string(::getuid()));
+    ASSERT_TRUE(fs::exists(volume_trash / "files/there.txt"));
+
+    auto sheet = request_empty_trash().sheet;
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(render(sheet->summary), "files-empty-trash-summary count=2");
+    EXPECT_EQ(render(empty_trash(undo).notice), "files-emptied-trash count=2");
+    EXPECT_TRUE(fs::is_empty(volume_trash / "files"));
+    EXPECT_TRUE(fs::is_empty(volume_trash / "info"));
 }

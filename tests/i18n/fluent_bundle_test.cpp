@@ -118,6 +118,60 @@ self = { self }
         EXPECT_EQ(polish.plural_category(Number::from_signed(3)), "few");
     }
 
+    // The category is chosen on the number as shown: its visible fraction
+    // digits count ("1.0" is not "one" in English), and a number rounded for
+    // display selects like the number the reader sees.
+    TEST(FluentBundle, PluralCategoryFollowsTheShownNumber)
+    {
+        Bundle const english = bundle_of("en-US", R"(
+literal-one = { 1.0 ->
+    [one] one
+   *[other] other
+}
+literal-whole = { 1 ->
+    [one] one
+   *[other] other
+}
+rounded = { NUMBER($n, maximumFractionDigits: 0) ->
+    [one] one { NUMBER($n, maximumFractionDigits: 0) }
+   *[other] other { NUMBER($n, maximumFractionDigits: 0) }
+}
+padded = { NUMBER($n, minimumFractionDigits: 1) ->
+    [one] one
+   *[other] other
+}
+plain = { $n ->
+    [one] one
+   *[other] other
+}
+)");
+        struct Case {
+            char const* id;
+            Arguments arguments;
+            char const* text;
+        };
+        Case const cases[] = {
+            { "literal-one", {}, "other" },
+            { "literal-whole", {}, "one" },
+            { "rounded", { { "n", 1.4 } }, "one 1" },
+            { "rounded", { { "n", 0.6 } }, "one 1" },
+            { "rounded", { { "n", 1.6 } }, "other 2" },
+            { "rounded", { { "n", 1 } }, "one 1" },
+            { "padded", { { "n", 1 } }, "other" },
+            { "padded", { { "n", 1.0 } }, "other" },
+            { "plain", { { "n", 1 } }, "one" },
+            { "plain", { { "n", 1.0 } }, "one" },
+            { "plain", { { "n", 1.5 } }, "other" },
+            { "plain", { { "n", -1 } }, "one" },
+        };
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(test.id) + " " + std::to_string(test.arguments.size()));
+            auto const result = format(english, test.id, test.arguments);
+            EXPECT_EQ(result.text, test.text);
+            EXPECT_TRUE(result.errors.empty());
+        }
+    }
+
     TEST(FluentBundle, ReportsEachKindOfFormattingError)
     {
         Bundle const bundle = bundle_of("en-US", catalogue);

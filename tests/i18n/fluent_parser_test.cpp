@@ -3,6 +3,9 @@
 
 #include "i18n/fluent/parser.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 namespace files::i18n::fluent {
@@ -172,14 +175,60 @@ namespace {
         }
     }
 
+    // Junk is the source as written: a file with CRLF line ends keeps them
+    // inside its junk, while positions still count one line end per line.
+    TEST(FluentParser, JunkKeepsCarriageReturns)
+    {
+        Resource const resource = parse("good = 1\r\nbad value\r\n  more\r\nnext = 2\r\nworse\r\n");
+        ASSERT_EQ(resource.body.size(), 4u);
+        auto const& first = std::get<Junk>(resource.body[1]);
+        EXPECT_EQ(first.content, "bad value\r\n  more\r\n");
+        EXPECT_EQ(first.line, 2u);
+        EXPECT_EQ(first.column, 5u);
+        EXPECT_EQ(std::get<Message>(resource.body[2]).id, "next");
+        auto const& last = std::get<Junk>(resource.body[3]);
+        EXPECT_EQ(last.content, "worse\r\n");
+        EXPECT_EQ(last.line, 5u);
+        // A lone carriage return is text, not a line end.
+        auto const lone = parse("bad\rvalue\nnext = 2\n");
+        ASSERT_EQ(lone.body.size(), 2u);
+        EXPECT_EQ(std::get<Junk>(lone.body[0]).content, "bad\rvalue\n");
+    }
+
+    // Each junk entry costs the text it covers, not the text before it: a
+    // file of many broken lines parses in time proportional to its size.
+    TEST(FluentParser, ManyJunkEntriesParseInLinearTime)
+    {
+        auto junk_lines = [](std::size_t count) {
+            std::string source;
+            for (std::size_t i = 0; i < count; ++i)
+                source += "broken line " + std::to_string(i) + "\n";
+            return source;
+        };
+        auto seconds = [](std::string const& source, std::size_t expected) {
+            auto const start = std::chrono::steady_clock::now();
+            Resource const resource = parse(source);
+            auto const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(resource.body.size(), expected);
+            EXPECT_EQ(std::get<Junk>(resource.body.back()).line, expected);
+            return elapsed;
+        };
+        std::string const small = junk_lines(10'000);
+        std::string const large = junk_lines(80'000);
+        double const small_time = std::max(seconds(small, 10'000), 1e-4);
+        double const large_time = seconds(large, 80'000);
+        // Eight times the input: linear work takes about eight times as long,
+        // quadratic work sixty-four times.
+        EXPECT_LT(large_time / small_time, 24.0) << small_time << " s, then " << large_time << " s";
+    }
+
     TEST(FluentParser, StringLiteralsKeepTheirTextAsWritten)
     {
         Resource const resource = parse("key = { \"a\\\"b\\u00E9\\\\\" } { \"\" }\n");
         Message const& message = only_message(resource);
         ASSERT_TRUE(message.value.has_value());
         ASSERT_EQ(message.value->elements.size(), 3u);
-        auto const& escaped
-            = std::get<StringLiteral>(std::get<Placeable>(message.value->elements[0]).expression->node);
+        auto const& escaped = std::get<StringLiteral>(std::get<Placeable>(message.value->elements[0]).expression->node);
         EXPECT_EQ(escaped.value, "a\"b\u00e9\\");
         EXPECT_EQ(escaped.raw, "a\\\"b\\u00E9\\\\");
         auto const& empty = std::get<StringLiteral>(std::get<Placeable>(message.value->elements[2]).expression->node);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include <dirent.h>
@@ -172,20 +173,45 @@ namespace {
         return TrashItem { trash.folder, name, original.lexically_normal(), parsed->deletion_date };
     }
 
-    base::Result<void> list_folder(detail::TrashFolder const& trash, std::vector<TrashItem>& items)
+    // The names in a folder, sorted, without "." and ".."; nothing for a
+    // missing folder.
+    base::Result<std::vector<std::string>> folder_entries(fs::path const& folder)
     {
-        auto info_folder = trash.folder / "info";
-        DIR* dir = ::opendir(info_folder.c_str());
+        DIR* dir = ::opendir(folder.c_str());
         if (!dir)
-            return errno == ENOENT ? base::Result<void> {} : base::fail_errno(errno, info_folder.string());
+            return errno == ENOENT ? base::Result<std::vector<std::string>> {}
+                                   : base::fail_errno(errno, folder.string());
         std::vector<std::string> names;
-        while (auto* entry = ::readdir(dir))
-            names.emplace_back(entry->d_name);
+        while (auto* entry = ::readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (name != "." && name != "..")
+                names.emplace_back(name);
+        }
         ::closedir(dir);
         std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    constexpr std::string_view info_suffix = ".trashinfo";
+
+    base::Result<void> list_folder(detail::TrashFolder const& trash, std::vector<TrashItem>& items)
+    {
+        auto names = TRY(folder_entries(trash.folder / "info"));
+        std::set<std::string> described;
         for (auto const& name : names) {
-            if (auto item = read_item(trash, name))
+            if (auto item = read_item(trash, name)) {
+                described.insert(item->name);
                 items.push_back(std::move(*item));
+            }
+        }
+        // A file without a readable info file is still in the Trash: it is
+        // listed with an unknown origin, so that it can be deleted.
+        auto stored = folder_entries(trash.folder / "files");
+        if (stored) {
+            for (auto& name : *stored) {
+                if (!described.contains(name))
+                    items.push_back(TrashItem { trash.folder, std::move(name), {}, {} });
+            }
         }
         return {};
     }
@@ -193,6 +219,8 @@ namespace {
     base::Result<void> restore_one(TrashItem const& item, TrashHooks const& hooks)
     {
         auto const& target = item.original_path;
+        if (target.empty())
+            return base::fail_errno(ENOENT, "cannot restore " + item.name + ", its original location is unknown");
         struct stat info { };
         if (::lstat(target.c_str(), &info) == 0)
             return base::fail_errno(EEXIST, "cannot restore " + target.string() + ", an item already exists there");
@@ -275,6 +303,24 @@ base::Result<std::vector<TrashItem>> list_trash()
             return std::unexpected(listed.error());
     }
     return items;
+}
+
+std::vector<fs::path> stray_info_files()
+{
+    std::vector<fs::path> strays;
+    for (auto const& trash : detail::known_trash_folders()) {
+        auto names = folder_entries(trash.folder / "info");
+        if (!names)
+            continue;
+        for (auto const& name : *names) {
+            if (name.size() <= info_suffix.size() || !name.ends_with(info_suffix))
+                continue;
+            auto stored = name.substr(0, name.size() - info_suffix.size());
+            if (!exists_no_follow(trash.folder / "files" / stored))
+                strays.push_back(trash.folder / "info" / name);
+        }
+    }
+    return strays;
 }
 
 base::Result<void> restore_items(std::vector<TrashItem> const& items, TrashHooks const& hooks)

@@ -22,7 +22,8 @@ struct TrashItem {
     std::filesystem::path trash_folder;
     // The stored name: files/<name> and info/<name>.trashinfo.
     std::string name;
-    // Where the item came from, as an absolute path.
+    // Where the item came from, as an absolute path; empty for a file whose
+    // info file is missing (its origin is unknown, so it cannot be restored).
     std::filesystem::path original_path;
     std::string deletion_date;
 
@@ -49,13 +50,19 @@ std::optional<std::filesystem::path> home_trash_folder();
     std::vector<std::filesystem::path> const& paths, TrashHooks const& hooks = {});
 
 // Every item of the home trash and of the mounted volumes' trash folders that
-// belong to the user. Info files without their item, and unreadable or
+// belong to the user, files without their info file included (with an empty
+// original path). Info files without their item, and unreadable or
 // unparsable ones, are skipped.
 [[nodiscard]] base::Result<std::vector<TrashItem>> list_trash();
 
+// Info files without their item in the trash folders of this user: what an
+// interruption between writing the info file and moving the item leaves.
+// Other programs would list them as trashed items.
+[[nodiscard]] std::vector<std::filesystem::path> stray_info_files();
+
 // Moves each item back to its original path, never replacing what is there,
-// and removes its info file only once the item is back. Stops at the first
-// failure.
+// and removes its info file only once the item is back. An item of unknown
+// origin is refused. Stops at the first failure.
 [[nodiscard]] base::Result<void> restore_items(std::vector<TrashItem> const& items, TrashHooks const& hooks = {});
 
 // Deletes each stored item and then its info file. Stops at the first failure.

@@ -2,10 +2,12 @@
 
 #include "i18n/fluent/detail/resolver.h"
 
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
 #include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
@@ -97,7 +99,28 @@ std::string Bundle::plural_category(Number const& number) const
     if (!rules)
         return "other";
     std::string category;
-    rules->select(number.as_double()).toUTF8String(category);
+    // The category belongs to the number as it is shown: "1.0" is not "1",
+    // and 1.4 shown without fraction digits is "1". The shown text carries
+    // the operands (the visible fraction digits) that the rules look at.
+    std::string const shown = number.plain_text();
+    auto const dot = shown.find('.');
+    double const value = number.as_double();
+    if (dot != std::string::npos || (std::isfinite(value) && value != std::trunc(value))) {
+        int const fraction_digits = dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
+        UErrorCode status = U_ZERO_ERROR;
+        auto const formatted = icu::number::NumberFormatter::withLocale(icu::Locale::getRoot())
+                                   .grouping(UNUM_GROUPING_OFF)
+                                   .precision(icu::number::Precision::minMaxFraction(fraction_digits, fraction_digits))
+                                   .formatDecimal(shown, status);
+        if (U_SUCCESS(status)) {
+            auto const selected = rules->select(formatted, status);
+            if (U_SUCCESS(status)) {
+                selected.toUTF8String(category);
+                return category;
+            }
+        }
+    }
+    rules->select(value).toUTF8String(category);
     return category;
 }
 

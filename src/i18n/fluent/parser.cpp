@@ -140,7 +140,8 @@ namespace {
         m_cursor.seek(error->position);
         m_cursor.skip_to_next_entry_start(start);
         auto const [line, column] = m_cursor.line_and_column(error->position);
-        return Junk { std::string(m_cursor.slice(start, m_cursor.position())), line, column, std::move(error->reason) };
+        return Junk { std::string(m_cursor.source_slice(start, m_cursor.position())), line, column,
+            std::move(error->reason) };
     }
 
     Parsed<Entry> Parser::parse_entry()

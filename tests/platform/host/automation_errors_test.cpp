@@ -2,6 +2,7 @@
 // every malformed line, the connection and the host still answering, and
 // another user's connection closed before it is read.
 
+#include "host/automation_json.h"
 #include "host/automation_socket.h"
 #include "running_host.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -210,6 +212,46 @@ TEST_F(SocketPath, AFolderThatIsNotOursIsRefused)
     EXPECT_EQ(refused.error().text(), "automation folder is not a private folder of this user: " + planted.string());
 }
 
+// A client that waits for the path and connects the moment it appears must
+// never be refused: the path appears (by a rename) only once the socket
+// listens, and it is never created in place.
+TEST_F(SocketPath, ThePathAppearsOnlyOnceItAcceptsConnections)
+{
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(inotify_add_watch(watch, m_folder.path().c_str(), IN_CREATE | IN_MOVED_TO), 0) << std::strerror(errno);
+    auto socket_path = m_folder / "a.sock";
+    auto listener = host::listen_unix_socket(socket_path);
+    ASSERT_TRUE(listener) << listener.error().text();
+
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length = 0;
+    while ((length = read(watch, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + length;) {
+            auto const* event = reinterpret_cast<inotify_event const*>(at);
+            if (event->len > 0 && std::string(event->name) == "a.sock")
+                events.push_back((event->mask & IN_MOVED_TO) ? "moved in" : "created");
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(events, (std::vector<std::string> { "moved in" }));
+    EXPECT_EQ(m_folder.listing(), (std::vector<std::string> { "a.sock" }));
+    struct stat info { };
+    ASSERT_EQ(lstat(socket_path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(connect(client, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << std::strerror(errno);
+    close(client);
+    close(*listener);
+}
+
 TEST_F(SocketPath, StaleSocketIsReplacedButOtherFilesAreNot)
 {
     auto socket_path = m_folder / "a.sock";
@@ -229,4 +271,35 @@ TEST_F(SocketPath, StaleSocketIsReplacedButOtherFilesAreNot)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text(), "automation socket path is in use: " + file.string());
     EXPECT_EQ(test_support::read_file(file), "keep me");
+}
+
+// Resources written straight to text read exactly as the JSON value does,
+// escapes and replaced bytes included.
+TEST(AutomationJson, ResourcesWrittenAsTextMatchTheirJsonValue)
+{
+    using ui::ActionSpec;
+    std::vector<ui::Resource> resources;
+    resources.emplace_back("files.entry", "files.entry:61", "plain.txt");
+    resources.back().with_action(ActionSpec("open", "Open", "files.open")
+                                     .with_payload("\"files.entry:61\"")
+                                     .execution(ui::InvocationKind::Navigation));
+    resources.emplace_back(
+        "files.entry", "files.entry:ff", "quote \" back\\slash\ttab\nline \x01 caf\xC3\xA9 \xE2\x80\xAE");
+    resources.back()
+        .with_action(ActionSpec("rename", "Rename\u2026", "files.rename")
+                         .with_payload("[\"files.entry:ff\",\"a\\\"b\"]")
+                         .with_parameter("New name", "raw \xFF\xFE name")
+                         .execution(ui::InvocationKind::Effect))
+        .with_action(ActionSpec("trash", "Move to Trash", "files.entry-command").destructive())
+        .with_action(ActionSpec("share", "Share", "files.share")
+                         .with_contract("kesu.share/1")
+                         .returns("kesu.share.link")
+                         .unavailable("offline", "Not while \"offline\""));
+    resources.emplace_back("kesu.control", "kesu.control:\x7f", "");
+    for (auto const& resource : resources) {
+        SCOPED_TRACE(resource.address());
+        std::string written;
+        host::append_resource_json(written, resource);
+        EXPECT_EQ(written, host::resource_json(resource).dump(-1, ' ', false, host::Json::error_handler_t::replace));
+    }
 }

@@ -91,6 +91,52 @@ TEST(Automation, SnapshotAccessibilityAndResources)
     EXPECT_EQ(control["actions"][0]["payload"], "\"test.press\"");
 }
 
+// A long list is read in pieces: the root's resources and the controls after
+// them form one list that `offset` and `limit` cut, with its length beside.
+TEST(Automation, ResourcesAreReadInPieces)
+{
+    RunningHost running;
+    auto client = running.connect();
+    wait_idle(client);
+
+    struct Case {
+        json request;
+        std::vector<std::string> addresses;
+        std::size_t offset;
+    } const cases[] = {
+        { { { "op", "resources" }, { "limit", 1 } }, { "test.folder:here" }, 0 },
+        { { { "op", "resources" }, { "offset", 1 } }, { "kesu.control:test.press" }, 1 },
+        { { { "op", "resources" }, { "offset", 1 }, { "limit", 5 } }, { "kesu.control:test.press" }, 1 },
+        { { { "op", "resources" }, { "offset", 0 }, { "limit", 2 } }, { "test.folder:here", "kesu.control:test.press" },
+            0 },
+        { { { "op", "resources" }, { "offset", 0 }, { "limit", 0 } }, {}, 0 },
+        { { { "op", "resources" }, { "offset", 7 }, { "limit", 3 } }, {}, 2 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.request.dump());
+        auto answer = ask(client, c.request);
+        ASSERT_EQ(answer["ok"], true) << answer.dump();
+        std::vector<std::string> addresses;
+        for (auto const& resource : answer["resources"])
+            addresses.push_back(resource["address"]);
+        EXPECT_EQ(addresses, c.addresses);
+        EXPECT_EQ(answer["offset"], c.offset);
+        EXPECT_EQ(answer["total"], 2);
+    }
+    // The whole list keeps its form.
+    auto whole = ask(client, { { "op", "resources" }, { "id", "w" } });
+    EXPECT_EQ(whole.size(), 3u) << whole.dump();
+    EXPECT_EQ(whole["id"], "w");
+    EXPECT_EQ(whole["resources"].size(), 2u);
+
+    for (auto const& bad : { json(-1), json("10"), json(1.5), json(nullptr) }) {
+        SCOPED_TRACE(bad.dump());
+        auto refused = ask(client, { { "op", "resources" }, { "limit", bad } });
+        EXPECT_EQ(refused["ok"], false);
+        EXPECT_EQ(refused["error"], "\"limit\" must be a whole number of at least 0");
+    }
+}
+
 TEST(Automation, InvokePerformActionAndEffects)
 {
     RunningHost running;

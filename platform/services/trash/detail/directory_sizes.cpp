@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -82,14 +83,24 @@ namespace {
 
 std::uintmax_t tree_size(fs::path const& folder)
 {
+    // What the folder takes on disk, as `du -B1` counts it: the blocks of the
+    // folder and of everything below, links not followed, and a file with
+    // several names counted once.
+    std::set<std::pair<dev_t, ino_t>> seen;
     std::uintmax_t total = 0;
+    auto add = [&](fs::path const& path) {
+        struct stat info { };
+        if (::lstat(path.c_str(), &info) != 0)
+            return;
+        if (info.st_nlink > 1 && !S_ISDIR(info.st_mode) && !seen.emplace(info.st_dev, info.st_ino).second)
+            return;
+        total += static_cast<std::uintmax_t>(info.st_blocks) * 512;
+    };
+    add(folder);
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        struct stat info { };
-        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            total += static_cast<std::uintmax_t>(info.st_size);
-    }
+         !error && it != end; it.increment(error))
+        add(it->path());
     return total;
 }
 

@@ -13,7 +13,7 @@
 
 namespace services::trash::detail {
 
-// The bytes of every file below a folder, not following links.
+// The disk usage of a folder in bytes, as `du -B1` counts it.
 std::uintmax_t tree_size(std::filesystem::path const& folder);
 
 // Sets (`size` present) or removes the line of `name`; lines whose item has

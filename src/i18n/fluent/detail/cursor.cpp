@@ -3,6 +3,8 @@
 #include "base/hex.h"
 #include "base/utf8.h"
 
+#include <algorithm>
+
 namespace files::i18n::fluent::detail {
 
 namespace {
@@ -15,15 +17,33 @@ Cursor::Cursor(std::string_view source)
 {
     m_text.reserve(source.size());
     for (std::size_t i = 0; i < source.size(); ++i) {
-        if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
+        if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+            m_dropped_returns.push_back(m_text.size());
             continue;
+        }
         m_text += source[i];
     }
+    if (!m_dropped_returns.empty())
+        m_source = source;
 }
 
 std::string_view Cursor::slice(std::size_t begin, std::size_t end) const
 {
     return std::string_view(m_text).substr(begin, end - begin);
+}
+
+std::size_t Cursor::source_position(std::size_t position) const
+{
+    auto const before = std::lower_bound(m_dropped_returns.begin(), m_dropped_returns.end(), position);
+    return position + static_cast<std::size_t>(before - m_dropped_returns.begin());
+}
+
+std::string_view Cursor::source_slice(std::size_t begin, std::size_t end) const
+{
+    if (m_dropped_returns.empty())
+        return slice(begin, end);
+    std::size_t const from = source_position(begin);
+    return std::string_view(m_source).substr(from, source_position(end) - from);
 }
 
 std::size_t Cursor::peek_blank_inline(std::size_t from) const
@@ -147,18 +167,21 @@ void Cursor::skip_to_next_entry_start(std::size_t junk_start)
 
 std::pair<std::size_t, std::size_t> Cursor::line_and_column(std::size_t position) const
 {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < position && i < m_text.size(); ++i) {
-        unsigned char const c = static_cast<unsigned char>(m_text[i]);
+    position = std::min(position, m_text.size());
+    // Errors come in text order, so counting goes on from the last answer.
+    if (position < m_last_line_position.position)
+        m_last_line_position = LinePosition {};
+    auto& counted = m_last_line_position;
+    for (; counted.position < position; ++counted.position) {
+        unsigned char const c = static_cast<unsigned char>(m_text[counted.position]);
         if (c == '\n') {
-            ++line;
-            column = 1;
+            ++counted.line;
+            counted.column = 1;
         } else if ((c & 0xC0) != 0x80) {
-            ++column;
+            ++counted.column;
         }
     }
-    return { line, column };
+    return { counted.line, counted.column };
 }
 
 }

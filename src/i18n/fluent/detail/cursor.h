@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace files::i18n::fluent::detail {
 
@@ -48,6 +49,9 @@ public:
     void advance() { ++m_position; }
     void seek(std::size_t position) { m_position = position; }
     std::string_view slice(std::size_t begin, std::size_t end) const;
+    // The source text between two positions as it was given, line ends
+    // included as they were written.
+    std::string_view source_slice(std::size_t begin, std::size_t end) const;
 
     std::size_t peek_blank_inline(std::size_t from) const;
     std::size_t peek_blank(std::size_t from) const;
@@ -72,12 +76,26 @@ public:
     // Moves past the junk that began at junk_start, to the next line that
     // starts with a letter, "-" or "#".
     void skip_to_next_entry_start(std::size_t junk_start);
-    // One-based line and column (in code points) of a position.
+    // One-based line and column (in code points) of a position. Positions
+    // asked for in increasing order cost only the text between them.
     std::pair<std::size_t, std::size_t> line_and_column(std::size_t position) const;
 
 private:
+    struct LinePosition {
+        std::size_t position { 0 };
+        std::size_t line { 1 };
+        std::size_t column { 1 };
+    };
+
+    std::size_t source_position(std::size_t position) const;
+
     std::string m_text;
+    // The source as given, kept only when carriage returns were dropped from
+    // m_text, and the m_text positions of the line ends that lost one.
+    std::string m_source;
+    std::vector<std::size_t> m_dropped_returns;
     std::size_t m_position { 0 };
+    mutable LinePosition m_last_line_position;
 };
 
 }

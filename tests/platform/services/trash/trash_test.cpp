@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +20,20 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 
 namespace {
+
+// What `du -B1 -s` says a folder takes, or nothing without du.
+std::optional<std::uintmax_t> du_bytes(fs::path const& folder)
+{
+    std::string command = "du -B1 -s '" + folder.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    unsigned long long bytes = 0;
+    bool read = std::fscanf(pipe, "%llu", &bytes) == 1;
+    if (::pclose(pipe) != 0 || !read)
+        return std::nullopt;
+    return static_cast<std::uintmax_t>(bytes);
+}
 
 std::vector<std::string> folder_names(fs::path const& folder)
 {
@@ -159,7 +176,12 @@ TEST_F(TrashListing, PairsInfoWithItemAndSkipsWhatDoesNotPair)
         if (item.trash_folder == trash())
             names.push_back(item.name + " " + item.original_path.native());
     }
-    EXPECT_EQ(names, (std::vector<std::string> { "kept.txt " + kept.native(), "lower /x/caf\xC3\xA9" }));
+    // Files without a usable info file come last, with no origin: they can
+    // be deleted but not restored.
+    EXPECT_EQ(names,
+        (std::vector<std::string> {
+            "kept.txt " + kept.native(), "lower /x/caf\xC3\xA9", "broken ", "no-info ", "other ", "relative " }));
+    EXPECT_EQ(stray_info_files(), (std::vector<fs::path> { info / "orphan.trashinfo" }));
 }
 
 TEST_F(TrashListing, NoTrashFolderYetListsNothing)
@@ -183,7 +205,10 @@ TEST_F(TrashPurge, DeletesItemThenInfoAndKeepsDirectorySizesCurrent)
 
     struct stat info { };
     ASSERT_EQ(::stat((trash() / "info/my folder.trashinfo").c_str(), &info), 0);
-    EXPECT_EQ(read_file(trash() / "directorysizes"), "7 " + std::to_string(info.st_mtim.tv_sec) + " my%20folder\n");
+    auto usage = du_bytes(trash() / "files/my folder");
+    ASSERT_TRUE(usage) << "du is not available";
+    EXPECT_EQ(read_file(trash() / "directorysizes"),
+        std::to_string(*usage) + " " + std::to_string(info.st_mtim.tv_sec) + " my%20folder\n");
 
     auto item = listed(folder);
     ASSERT_TRUE(item);
@@ -193,6 +218,32 @@ TEST_F(TrashPurge, DeletesItemThenInfoAndKeepsDirectorySizesCurrent)
     EXPECT_EQ(folder_names(trash() / "info"), std::vector<std::string> {});
     EXPECT_EQ(read_file(trash() / "directorysizes"), "");
     EXPECT_EQ(folder_names(trash()), (std::vector<std::string> { "directorysizes", "files", "info" }));
+}
+
+// The cache holds what a folder takes on disk, as du counts it: blocks, not
+// bytes of content, so a sparse file counts little and a file with two names
+// counts once.
+TEST_F(TrashPurge, DirectorySizesHoldDiskUsage)
+{
+    write("tree/small.txt", "x");
+    write("tree/deep/er/page.html", std::string(10'000, 'p'));
+    write("tree/empty/.keep", "");
+    {
+        std::ofstream sparse(home() / "tree/sparse.img", std::ios::binary);
+        sparse.seekp((64 << 20) - 1);
+        sparse.put('\0');
+    }
+    fs::create_hard_link(home() / "tree/deep/er/page.html", home() / "tree/again.html");
+    fs::create_symlink("small.txt", home() / "tree/link");
+    auto usage = du_bytes(home() / "tree");
+    if (!usage)
+        GTEST_SKIP() << "du is not available";
+    EXPECT_EQ(detail::tree_size(home() / "tree"), *usage);
+    EXPECT_LT(*usage, std::uintmax_t { 1 } << 20);
+
+    ASSERT_TRUE(trash_paths({ home() / "tree" }));
+    auto text = read_file(trash() / "directorysizes");
+    EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(*usage)) << text;
 }
 
 TEST_F(TrashPurge, DirectorySizesDropsLinesOfVanishedItems)
