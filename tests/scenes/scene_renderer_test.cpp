@@ -144,7 +144,8 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         EXPECT_TRUE(state.entries.empty());
         auto const reason = files::i18n::translate("files-error-permission-denied");
         EXPECT_EQ(state.load_error_reason, reason);
-        EXPECT_EQ(state.load_error, files::i18n::translate_with("files-directory-read-failed", { { "error", reason } }));
+        EXPECT_EQ(
+            state.load_error, files::i18n::translate_with("files-directory-read-failed", { { "error", reason } }));
     }
     {
         SCOPED_TRACE("loading");
