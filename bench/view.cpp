@@ -64,9 +64,8 @@ struct Scene {
     Scene(std::size_t count, ViewMode mode)
         : entries(make_entries(count))
     {
-        auto child = std::make_unique<FileView>(selection);
+        auto child = std::make_unique<FileView>(entries, selection);
         view = child.get();
-        view->set_entries(entries);
         view->set_view_mode(mode);
         view->set_focus(true);
         root = std::make_unique<ui::Scrollable>(std::move(child));
@@ -145,7 +144,6 @@ void scroll_images(std::size_t count, ui::TextRenderer& text)
     }
     cairo_surface_destroy(picture);
     auto thumbnails = services::ThumbnailService::create(folder / "cache");
-    scene.view->set_entries(scene.entries);
     scene.view->set_thumbnails(thumbnails);
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -84,6 +84,11 @@ public:
     Color scrim_color() const;
     Rect toggle_rect() const;
 
+    // The part that keyboard events go to (sidebar or content), as a press
+    // or the owner chose it. The part has focus while the shell has.
+    NavShellPart focused_part() const { return m_focused; }
+    void set_focused_part(NavShellPart part) { focus_part(part); }
+
     // Which part took the last event, and whether it navigated.
     NavShellPart last_event_part() const { return m_last_part; }
     bool last_event_navigated() const { return m_last_navigated; }

@@ -16,6 +16,11 @@ namespace {
     constexpr double bar_width = 6;
     constexpr double bar_margin = 3;
     constexpr double min_thumb = 24;
+    // The strip that takes scrollbar presses is wider than the thumb drawn at
+    // rest, so it is easy to hit; under the pointer the thumb grows to it.
+    constexpr double track_width = 14;
+    constexpr double active_bar_width = 10;
+    constexpr double page_fraction = 0.9;
 
     // Moves every bound of an accessibility subtree by `dy`.
     void shift_bounds(AccessNode& node, double dy)
@@ -94,6 +99,26 @@ Rect Scrollable::scrollbar_thumb() const
     return { right - bar_width, top, right, top + thumb };
 }
 
+Rect Scrollable::scrollbar_track() const
+{
+    if (m_content_height <= m_bounds.height() || m_bounds.height() <= 0)
+        return {};
+    return { std::max(m_bounds.left, m_bounds.right - track_width), m_bounds.top, m_bounds.right, m_bounds.bottom };
+}
+
+double Scrollable::page_step() const { return page_fraction * m_bounds.height(); }
+
+double Scrollable::offset_for_thumb_top(double top) const
+{
+    Rect thumb = scrollbar_thumb();
+    double track = m_bounds.height() - 2 * bar_margin;
+    double travel = track - thumb.height();
+    if (thumb.is_empty() || travel <= 0)
+        return m_offset->y;
+    double fraction = (top - (m_bounds.top + bar_margin)) / travel;
+    return std::clamp(fraction, 0.0, 1.0) * max_offset();
+}
+
 void Scrollable::gather_flags()
 {
     if (m_child->needs_layout())
@@ -143,8 +168,11 @@ void Scrollable::draw(Painter& painter)
 
     Rect thumb = scrollbar_thumb();
     if (!thumb.is_empty()) {
-        Color color = painter.theme().primary.with_alpha(m_hovered ? 0.38 : 0.22);
-        painter.fill_rounded_rect(thumb, bar_width / 2, color);
+        bool const active = m_bar_hovered || m_thumb_grab;
+        double alpha = m_thumb_grab ? 0.55 : (m_bar_hovered ? 0.45 : (m_hovered ? 0.38 : 0.22));
+        if (active)
+            thumb.left = thumb.right - active_bar_width;
+        painter.fill_rounded_rect(thumb, thumb.width() / 2, painter.theme().primary.with_alpha(alpha));
     }
     gather_flags();
 }
@@ -158,8 +186,59 @@ void Scrollable::draw_overlay(Painter& painter)
     cairo_restore(cr);
 }
 
+EventResult Scrollable::handle_scrollbar(Event const& event)
+{
+    if (m_thumb_grab) {
+        // The drag holds the pointer until its release, inside or not.
+        if (auto const* moved = std::get_if<PointerMoved>(&event)) {
+            scroll_to(offset_for_thumb_top(moved->position.y - *m_thumb_grab));
+            return EventResult::Handled;
+        }
+        if (auto const* released = std::get_if<PointerReleased>(&event)) {
+            if (released->button != PointerButton::Primary)
+                return EventResult::Handled;
+            m_thumb_grab.reset();
+            m_bar_hovered = scrollbar_track().contains(released->position);
+            set_needs_redraw();
+            return EventResult::Handled;
+        }
+        if (std::holds_alternative<PointerPressed>(event))
+            return EventResult::Handled;
+        return EventResult::Ignored;
+    }
+    Rect track = scrollbar_track();
+    if (auto const* moved = std::get_if<PointerMoved>(&event)) {
+        bool over = track.contains(moved->position);
+        if (over != m_bar_hovered) {
+            m_bar_hovered = over;
+            set_needs_redraw();
+        }
+        return EventResult::Ignored;
+    }
+    if (std::holds_alternative<PointerLeft>(event) && m_bar_hovered) {
+        m_bar_hovered = false;
+        set_needs_redraw();
+        return EventResult::Ignored;
+    }
+    auto const* press = std::get_if<PointerPressed>(&event);
+    if (!press || !track.contains(press->position))
+        return EventResult::Ignored;
+    // Other buttons on the scrollbar do nothing, and reach nothing below it.
+    if (press->button != PointerButton::Primary)
+        return EventResult::Handled;
+    Rect thumb = scrollbar_thumb();
+    if (press->position.y >= thumb.top && press->position.y < thumb.bottom)
+        m_thumb_grab = press->position.y - thumb.top;
+    else
+        scroll_to(m_offset->y + (press->position.y < thumb.top ? -page_step() : page_step()));
+    set_needs_redraw();
+    return EventResult::Handled;
+}
+
 EventResult Scrollable::handle_event(Event const& event)
 {
+    if (handle_scrollbar(event) == EventResult::Handled)
+        return EventResult::Handled;
     if (auto const* scroll = std::get_if<Scrolled>(&event)) {
         if (!m_bounds.contains(scroll->position))
             return EventResult::Ignored;

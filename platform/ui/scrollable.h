@@ -4,6 +4,12 @@
 // its full content height and drawn translated by the scroll offset, clipped
 // to the viewport. The offset lives in a shared cell so that it survives the
 // Scrollable being rebuilt on every layout.
+//
+// The scrollbar takes the pointer in a strip along the right edge: a primary
+// press on the thumb drags it (the point grabbed stays under the pointer
+// until the release, wherever the pointer goes), a press on the trough above
+// or below the thumb scrolls one page towards the press. Presses in the strip
+// never reach the child.
 
 #include "ui/widget.h"
 
@@ -37,6 +43,13 @@ public:
     Rect visible_content() const;
     // The scrollbar thumb in window coordinates; empty when nothing overflows.
     Rect scrollbar_thumb() const;
+    // The strip along the right edge that takes presses for the scrollbar;
+    // empty when nothing overflows.
+    Rect scrollbar_track() const;
+    // How far one click on the trough scrolls: the viewport less a little
+    // overlap, so the line at the edge stays in sight.
+    double page_step() const;
+    bool is_dragging_thumb() const { return m_thumb_grab.has_value(); }
 
     void sync(FrameContext const& frame) override;
     Size measure(Size available, LayoutContext& context) override;
@@ -60,12 +73,19 @@ public:
 private:
     Rect content_rect() const;
     void gather_flags();
+    // Pointer input of the scrollbar; Ignored when the event is the child's.
+    EventResult handle_scrollbar(Event const& event);
+    // The offset that puts the thumb's top at window y `top`.
+    double offset_for_thumb_top(double top) const;
 
     std::unique_ptr<Widget> m_child;
     std::shared_ptr<ScrollOffset> m_offset;
     std::optional<double> m_fixed_content_height;
     double m_content_height { 0 };
     bool m_hovered { false };
+    bool m_bar_hovered { false };
+    // While the thumb is dragged: the pointer's distance below the thumb's top.
+    std::optional<double> m_thumb_grab;
 };
 
 }

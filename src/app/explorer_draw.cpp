@@ -42,6 +42,7 @@ void FileExplorerWidget::draw(ui::Painter& painter)
         m_shell->draw_without_content(painter);
     } else {
         m_shell->draw(painter);
+        draw_view_focus(painter);
     }
     if (m_shell->is_narrow() && m_shell->is_sidebar_over_content())
         painter.fill_rect(m_shell->scrim_rect(), m_shell->scrim_color());
@@ -91,6 +92,7 @@ void FileExplorerWidget::draw_overlay(ui::Painter& painter)
     draw_sheet(painter);
     m_menu.draw_overlay(painter);
     draw_drag_image(painter);
+    draw_tooltip(painter);
 }
 
 void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)

@@ -56,6 +56,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
 {
     if (auto position = ui::event_position(event))
         m_state.last_cursor = *position;
+    note_event_for_tooltip(event);
 
     auto result = ui::EventResult::Ignored;
     if (m_state.drag_under_way) {
@@ -68,9 +69,15 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         }
     }
     bool const menu_was_open = m_menu.is_open();
+    bool const was_editing_path = m_toolbar->path_bar().is_editing();
     if (std::holds_alternative<ui::PointerReleased>(event) && handle_menu_event(event) == ui::EventResult::Handled) {
         // The release of the click that chose a menu item is the menu's, also
-        // when the item opened a sheet.
+        // when the item opened a sheet. The children still learn that the
+        // button is up: the secondary press that opened the menu went to one
+        // of them, and a part still holding that press would take the next
+        // click in place of the part clicked.
+        m_toolbar->handle_event(event);
+        m_shell->handle_event(event);
         result = ui::EventResult::Handled;
     } else if (m_state.sheet) {
         result = handle_sheet_event(event);
@@ -94,11 +101,11 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         // Every child follows the pointer (hover, presses in progress), so
         // one that reacts must not hide the move from the others.
         bool const toolbar = m_toolbar->handle_event(event) == ui::EventResult::Handled;
-        bool const shell = m_shell->handle_event(event) == ui::EventResult::Handled;
+        bool const shell = offer_to_shell(event) == ui::EventResult::Handled;
         if (toolbar || shell)
             result = ui::EventResult::Handled;
     } else if (m_toolbar->handle_event(event) == ui::EventResult::Handled
-        || m_shell->handle_event(event) == ui::EventResult::Handled) {
+        || offer_to_shell(event) == ui::EventResult::Handled) {
         result = ui::EventResult::Handled;
     } else if (auto const* press = std::get_if<ui::PointerPressed>(&event); press
                && press->button == ui::PointerButton::Secondary && m_state.viewport_rect
@@ -120,6 +127,8 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     m_menu_from_keyboard = std::holds_alternative<ui::KeyPressed>(event);
     drain_messages();
     m_menu_from_keyboard = false;
+    follow_path_bar_focus(was_editing_path);
+    adopt_shell_focus();
     if (result == ui::EventResult::Handled || m_state.redraw) {
         set_needs_layout();
         set_needs_redraw();
@@ -152,6 +161,10 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
 {
     if (m_state.load_error && !key.composing && (key.is(ui::Key::Enter) || key.is(ui::Key::Space))) {
         reload();
+        return ui::EventResult::Handled;
+    }
+    if (handle_focus_key(key) == ui::EventResult::Handled) {
+        m_state.redraw = true;
         return ui::EventResult::Handled;
     }
     bool const primary = key.modifiers.primary();
@@ -419,6 +432,10 @@ ui::AccessNode FileExplorerWidget::accessibility() const
         root.value = status_text(m_state);
     root.children.push_back(m_toolbar->accessibility());
     root.children.push_back(m_shell->accessibility());
+    if (m_menu.is_open() || (m_state.inline_rename_open && *m_editor_cell)) {
+        for (auto& child : root.children)
+            clear_focus(child);
+    }
     if (m_state.inline_rename_open && *m_editor_cell)
         root.children.push_back(m_rename_input.accessibility());
     if (m_menu.is_open())
@@ -452,9 +469,12 @@ bool FileExplorerWidget::perform_action(std::string const& node_id, std::string 
         set_needs_redraw();
         return true;
     }
+    bool const was_editing_path = m_toolbar->path_bar().is_editing();
     bool handled = m_toolbar->perform_action(node_id, action) || m_shell->perform_action(node_id, action);
     if (handled) {
         drain_messages();
+        follow_path_bar_focus(was_editing_path);
+        adopt_shell_focus();
         set_needs_layout();
     }
     return handled;

@@ -21,7 +21,6 @@ void FileExplorerWidget::refresh_children()
     m_toolbar->set_navigation(!m_state.back_list.empty(), !m_state.forward_list.empty(),
         m_state.current_path.has_relative_path() && m_state.current_path.parent_path() != m_state.current_path);
     m_sidebar->set_current_location(m_state.current_path);
-    m_file_view->set_entries(m_state.entries);
     m_file_view->set_view_mode(m_state.view_mode);
     m_file_view->set_sort(m_state.sort_key, m_state.sort_descending);
     m_file_view->set_scale({ item_scale(m_state.zoom_level), 1.0 });
@@ -40,6 +39,7 @@ void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& contex
     ui::Rect shell_rect { bounds.left, toolbar_rect.bottom, bounds.right, bounds.bottom };
     m_toolbar->build_layout(toolbar_rect, context);
     m_toolbar->apply_layout(toolbar_rect);
+    m_shell->set_needs_layout(false);
     m_shell->build_layout(shell_rect, context);
     m_shell->apply_layout(shell_rect);
     reveal_primary();

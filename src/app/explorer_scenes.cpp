@@ -59,6 +59,8 @@ bool FileExplorerWidget::begin_favourite_reorder(std::size_t from, std::size_t o
 void FileExplorerWidget::snap_sidebar_into_view()
 {
     m_shell->snap_sidebar_shown();
+    // A still picture of the sidebar shows no focus ring on it.
+    m_shell->set_focused_part(m_focus == FocusRegion::Sidebar ? ui::NavShellPart::Sidebar : ui::NavShellPart::Content);
     set_needs_layout();
 }
 

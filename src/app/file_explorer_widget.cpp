@@ -55,7 +55,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_toolbar = std::make_unique<toolbar::FileToolbar>(m_state.workspace_roots, m_state.home_folder);
     auto sidebar = std::make_unique<places_sidebar::PlacesSidebar>(m_state.favourites, m_state.system_places);
     m_sidebar = sidebar.get();
-    auto file_view = std::make_unique<views::FileView>(m_state.selection);
+    auto file_view = std::make_unique<views::FileView>(m_state.entries, m_state.selection);
     m_drop_targets = std::make_shared<std::vector<views::DropTarget>>();
     // The service creates its cache folder on first use and keeps results in
     // memory when it cannot, so the temporary folder is only the fallback for
@@ -72,6 +72,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     scroll->with_persisted_offset(m_state.scroll_offset);
     m_scroll = scroll.get();
     m_shell = ui::NavShell::sidebar_over_content(std::move(sidebar), std::move(scroll), 640);
+    focus(FocusRegion::FileView);
 }
 
 FileExplorerWidget::~FileExplorerWidget() = default;
@@ -110,6 +111,10 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     m_toolbar->sync(frame);
     m_shell->sync(frame);
     m_menu.sync(frame);
+    // A child that found its content changed (the file view after a sort or
+    // a re-read replaced the listing) gets a layout before the next draw.
+    if (m_shell->needs_layout())
+        set_needs_layout();
 }
 
 // The open menu's items, like every control, are published from the
@@ -143,6 +148,7 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     }
     if (!result.is_not_handled()) {
         drain_messages();
+        adopt_shell_focus();
         m_state.redraw = true;
         set_needs_layout();
         set_needs_redraw();
@@ -184,6 +190,7 @@ std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() co
 {
     auto deadline = ui::earliest(m_state.next_refresh_at, m_shell->next_wake_deadline());
     deadline = ui::earliest(deadline, m_typed_lapses_at);
+    deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
 

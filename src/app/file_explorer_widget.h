@@ -14,6 +14,7 @@
 #include "ui/spinner.h"
 #include "ui/status_bubble.h"
 #include "ui/text_input.h"
+#include "ui/tooltip.h"
 #include "ui/widget.h"
 
 #include <filesystem>
@@ -105,6 +106,21 @@ public:
     void open_favourite_menu(std::filesystem::path const& favourite, ui::Point position);
     // The open menu; null when none is open.
     ui::ContextMenu const* open_menu() const { return m_menu.is_open() ? &m_menu : nullptr; }
+
+    // Where keyboard input goes: the toolbar row (one of its controls or the
+    // path bar), the places sidebar, or the file view, which has it at start.
+    // Tab and Shift+Tab go round these in this order; a click on the sidebar
+    // or the file view, or an edit of the path bar, moves it there, and the
+    // path bar gives it back to the file view when its edit ends.
+    enum class FocusRegion : std::uint8_t {
+        Toolbar,
+        Sidebar,
+        FileView,
+    };
+    FocusRegion focus_region() const { return m_focus; }
+
+    // The text of the tooltip drawn by the last frame, if one showed.
+    std::optional<std::string> shown_tooltip() const;
     void open_properties();
 
     void sync(ui::FrameContext const& frame) override;
@@ -153,6 +169,31 @@ private:
     void drain_messages();
     // Unused hook for control ids the children do not know.
     void confirm_sheet();
+    // In explorer_focus.cpp.
+    void focus(FocusRegion region, bool from_end = false);
+    void move_focus(bool backwards);
+    // Offers the event to the navigation shell; a press there takes focus
+    // to the part it landed on.
+    ui::EventResult offer_to_shell(ui::Event const& event);
+    // After an event: an edit of the path bar holds focus while it lasts
+    // and hands it to the file view when it ends.
+    void follow_path_bar_focus(bool was_editing);
+    // Keys that act on the file view's entries; ignored while focus is
+    // elsewhere.
+    static bool is_file_view_key(ui::KeyPressed const& key);
+    // Follows the shell when it moved focus itself: a narrow window's
+    // sidebar takes focus as it slides in and gives it back to the entries
+    // as it goes.
+    void adopt_shell_focus();
+    ui::EventResult handle_focus_key(ui::KeyPressed const& key);
+    void draw_view_focus(ui::Painter& painter);
+    // Clears every focused mark in a subtree: an open menu or the rename
+    // editor holds the keyboard, not the part behind it.
+    static void clear_focus(ui::AccessNode& node);
+    // In explorer_tooltip.cpp.
+    void note_event_for_tooltip(ui::Event const& event);
+    std::optional<ui::TooltipTarget> tooltip_target() const;
+    void draw_tooltip(ui::Painter& painter);
     // In explorer_drag.cpp.
     void begin_drag(std::size_t index, std::string const& path);
     void update_drop_target(ui::Point point);
@@ -212,6 +253,12 @@ private:
     bool m_typed_fresh { false };
     std::optional<ui::Clock::time_point> m_typed_lapses_at;
     bool m_laid_out { false };
+    ui::Tooltip m_tooltip;
+    bool m_pointer_inside { false };
+    FocusRegion m_focus { FocusRegion::FileView };
+    // Focus came to the file view by Tab: it shows a ring even when no entry
+    // is there to carry one.
+    bool m_view_focus_by_keyboard { false };
 };
 
 }

@@ -43,6 +43,15 @@ namespace {
         return std::max(text_button_width, tool->bounds().width());
     }
 
+    std::string control_id_of(ui::Widget const& control)
+    {
+        if (auto const* button = dynamic_cast<ui::Button const*>(&control))
+            return button->control_id();
+        if (auto const* toggle = dynamic_cast<ui::ToggleGroup const*>(&control))
+            return toggle->control_id();
+        return {};
+    }
+
 }
 
 FileToolbar::FileToolbar(std::vector<std::filesystem::path> roots, std::optional<std::filesystem::path> home)
@@ -133,8 +142,12 @@ void FileToolbar::rebuild_controls()
     BuiltFor wanted { m_compact, m_mode, m_inside_archive };
     if (m_built == wanted)
         return;
-    // Focus is kept on the path bar only; a rebuilt button starts unfocused.
+    // Focus stays on the path bar, or on the control with the same id when
+    // it is built again (the view toggle after choosing the other mode).
     bool path_bar_focused = m_focused && children()[*m_focused] == &m_path_bar;
+    std::string focused_id;
+    if (m_focused && !path_bar_focused)
+        focused_id = control_id_of(*children()[*m_focused]);
     m_left.clear();
     m_right.clear();
     m_view_toggle = nullptr;
@@ -167,6 +180,13 @@ void FileToolbar::rebuild_controls()
     m_focused.reset();
     if (path_bar_focused)
         m_focused = m_left.size();
+    auto all = children();
+    for (std::size_t i = 0; i < all.size() && !focused_id.empty() && has_focus(); ++i) {
+        if (control_id_of(*all[i]) == focused_id) {
+            m_focused = i;
+            all[i]->set_focus(true);
+        }
+    }
     set_needs_redraw();
 }
 

@@ -92,6 +92,15 @@ public:
     // The control with `control_id` as last built; null when it is not shown.
     ui::Widget* control(std::string_view control_id);
 
+    // Keyboard focus entering the row from outside: on its first or last
+    // control that can take focus (disabled buttons cannot), or on the path
+    // bar. Tab and Shift+Tab then move within the row and leave it at either
+    // end (the event is then left to the owner).
+    enum class FocusEntry : std::uint8_t { First, Last, PathBar };
+    void take_focus(FocusEntry entry);
+    // The child that has keyboard focus; null when the row has none.
+    ui::Widget const* focused_child() const;
+
     ui::Size measure(ui::Size available, ui::LayoutContext& context) override;
     void build_layout(ui::Rect bounds, ui::LayoutContext& context) override;
     void apply_layout(ui::Rect bounds) override;
@@ -121,6 +130,8 @@ private:
     ui::EventResult deliver_pointer(ui::Event const& event);
     ui::EventResult move_focus(bool backwards);
     void focus_child(std::optional<std::size_t> index);
+    // The next child from `from` in the direction that can take focus.
+    std::optional<std::size_t> focusable_from(std::optional<std::size_t> from, bool backwards);
 
     path_bar::PathBar m_path_bar;
     std::vector<std::unique_ptr<ui::Widget>> m_left;

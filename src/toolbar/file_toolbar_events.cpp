@@ -64,20 +64,56 @@ void FileToolbar::focus_child(std::optional<std::size_t> index)
     set_needs_redraw();
 }
 
+std::optional<std::size_t> FileToolbar::focusable_from(std::optional<std::size_t> from, bool backwards)
+{
+    auto all = children();
+    std::size_t const count = all.size();
+    // Without a start, the search begins outside the row at the end it enters.
+    std::ptrdiff_t i
+        = from ? static_cast<std::ptrdiff_t>(*from) : (backwards ? static_cast<std::ptrdiff_t>(count) : -1);
+    for (i += backwards ? -1 : 1; i >= 0 && i < static_cast<std::ptrdiff_t>(count); i += backwards ? -1 : 1) {
+        auto const* button = dynamic_cast<ui::Button const*>(all[static_cast<std::size_t>(i)]);
+        if (!button || !button->is_disabled())
+            return static_cast<std::size_t>(i);
+    }
+    return std::nullopt;
+}
+
 ui::EventResult FileToolbar::move_focus(bool backwards)
 {
-    auto count = children().size();
-    if (!m_focused) {
-        focus_child(backwards ? count - 1 : 0);
-        return ui::EventResult::Handled;
-    }
-    if ((backwards && *m_focused == 0) || (!backwards && *m_focused + 1 == count)) {
+    auto next = focusable_from(m_focused, backwards);
+    if (!next) {
         // Leaving the row: the owner moves focus on to the next region.
         focus_child(std::nullopt);
         return ui::EventResult::Ignored;
     }
-    focus_child(backwards ? *m_focused - 1 : *m_focused + 1);
+    focus_child(next);
     return ui::EventResult::Handled;
+}
+
+void FileToolbar::take_focus(FocusEntry entry)
+{
+    Widget::set_focus(true);
+    switch (entry) {
+    case FocusEntry::First:
+        focus_child(focusable_from(std::nullopt, false));
+        break;
+    case FocusEntry::Last:
+        focus_child(focusable_from(std::nullopt, true));
+        break;
+    case FocusEntry::PathBar:
+        focus_child(m_left.size());
+        break;
+    }
+    set_needs_redraw();
+}
+
+ui::Widget const* FileToolbar::focused_child() const
+{
+    auto all = children();
+    if (!has_focus() || !m_focused || *m_focused >= all.size())
+        return nullptr;
+    return all[*m_focused];
 }
 
 ui::EventResult FileToolbar::deliver_key(ui::Event const& event, ui::KeyPressed const& key)

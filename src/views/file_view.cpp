@@ -10,23 +10,31 @@ namespace files::views {
 
 ui::Font label_font(ItemScale scale) { return ui::Font { 13 * scale.z * scale.u, ui::FontWeight::Regular, false }; }
 
-FileView::FileView(ui::SelectionModel& selection)
-    : m_selection(selection)
+FileView::FileView(std::vector<model::Entry> const& entries, ui::SelectionModel& selection)
+    : m_entries(entries)
+    , m_selection(selection)
 {
 }
 
 FileView::~FileView() = default;
 
-void FileView::set_entries(std::span<model::Entry const> entries)
+void FileView::take_listing_change()
 {
-    if (entries.data() != m_entries.data() || entries.size() != m_entries.size())
-        set_needs_layout();
-    m_entries = entries;
+    if (m_entries.data() == m_laid_out_data && m_entries.size() == m_laid_out_size)
+        return;
+    m_laid_out_data = m_entries.data();
+    m_laid_out_size = m_entries.size();
+    set_needs_layout();
+    set_needs_redraw();
     if (m_hover && *m_hover >= m_entries.size())
         m_hover.reset();
     if (m_pending && m_pending->index >= m_entries.size())
         m_pending.reset();
+    if (m_rename && *m_rename >= m_entries.size())
+        m_rename.reset();
 }
+
+void FileView::sync(ui::FrameContext const&) { take_listing_change(); }
 
 void FileView::set_view_mode(ViewMode mode)
 {
@@ -106,6 +114,7 @@ void FileView::relayout(ui::Rect bounds)
 
 void FileView::build_layout(ui::Rect bounds, ui::LayoutContext& context)
 {
+    take_listing_change();
     relayout(bounds);
     if (!m_line_height)
         m_line_height = context.text.measure("Ag", label_font(m_scale)).height;

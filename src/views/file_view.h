@@ -1,10 +1,13 @@
 #pragma once
 
 // The widget that shows a folder's entries as a list with a column header or
-// as a grid of tiles. It owns no explorer state: the explorer hands it, before
-// layout, a read-only span of entries, the selection model, the mode, the sort
-// indicator, the scales, the thumbnail handle and the rename target, and takes
-// what the view reports with take_messages(). The explorer places it in a
+// as a grid of tiles. It owns no explorer state: it reads the owner's listing
+// and selection model through references given at construction, so whatever
+// replaces or reorders the listing (a sort, a re-read, a navigation) is what
+// the next frame shows; it never keeps a view into storage the owner has let
+// go of. Before layout the owner hands it the mode, the sort indicator, the
+// scales, the thumbnail handle and the rename target, and takes what the view
+// reports with take_messages(). The explorer places it in a
 // ui::Scrollable; measure() gives the content height, and draw() publishes the
 // visible folders as drop targets and the inline editor rectangle into cells
 // the explorer shares with it.
@@ -20,7 +23,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +43,16 @@ using DropTargetList = std::vector<DropTarget>;
 // being renamed.
 using EditorCell = std::optional<ui::Rect>;
 
+// The hovered entry's name when its label was drawn shortened, as of the
+// last draw: what a tooltip shows in full.
+struct CutLabel {
+    std::size_t index { 0 };
+    std::string path;
+    std::string name;
+    ui::Rect rect; // the label, content coordinates
+    bool operator==(CutLabel const&) const = default;
+};
+
 struct PendingPress {
     std::size_t index { 0 };
     std::string path;
@@ -49,12 +61,12 @@ struct PendingPress {
 
 class FileView final : public ui::Widget {
 public:
-    explicit FileView(ui::SelectionModel& selection);
+    // The listing and the selection stay owned by the caller and must outlive
+    // the view; the listing may be replaced or reordered at any time.
+    FileView(std::vector<model::Entry> const& entries, ui::SelectionModel& selection);
     ~FileView() override;
 
-    // Inputs, refreshed by the explorer before each layout. The entries must
-    // stay alive and unchanged until the next set_entries.
-    void set_entries(std::span<model::Entry const> entries);
+    // Inputs, refreshed by the explorer before each layout.
     void set_view_mode(ViewMode mode);
     void set_sort(model::SortKey key, bool descending);
     void set_scale(ItemScale scale);
@@ -76,6 +88,7 @@ public:
     std::size_t entry_count() const { return m_entries.size(); }
     std::optional<std::size_t> hover_index() const { return m_hover; }
     std::optional<PendingPress> const& pending_press() const { return m_pending; }
+    std::optional<CutLabel> const& hovered_cut_label() const { return m_hover_cut; }
     GridMetrics grid() const { return m_grid; }
     double content_height() const;
     std::optional<ui::Rect> visible_clip() const;
@@ -88,18 +101,27 @@ public:
 
     std::vector<FileViewMessage> take_messages();
 
+    // Notices a listing that changed size or storage since the last layout
+    // and asks for a new one.
+    void sync(ui::FrameContext const& frame) override;
     ui::Size measure(ui::Size available, ui::LayoutContext& context) override;
     void build_layout(ui::Rect bounds, ui::LayoutContext& context) override;
     void apply_layout(ui::Rect bounds) override;
     void draw(ui::Painter& painter) override;
     ui::EventResult handle_event(ui::Event const& event) override;
+    // In list mode the column headers are published as buttons before the
+    // rows; activating one sorts by it as a click does.
     ui::AccessNode accessibility() const override;
+    bool perform_action(std::string const& node_id, std::string const& action) override;
 
 private:
     struct DrawContext;
     HitContext hit_context() const;
     Hit hit(ui::Point point) const;
+    void append_column_headers(ui::AccessNode& list) const;
     void relayout(ui::Rect bounds);
+    // Forgets index-based state that no longer fits the listing.
+    void take_listing_change();
 
     // Drawing, in file_view_draw.cpp and file_view_items.cpp.
     void draw_list(ui::Painter& painter, DrawContext const& context);
@@ -114,14 +136,19 @@ private:
     std::optional<ui::Image> thumbnail_for(model::Entry const& entry, services::ThumbKey const& key);
     std::string const& fitted_name(ui::TextRenderer& text, std::string const& name, ui::Font const& font, double width);
     void publish_editor_rect(double line_height);
+    // Remembers the hovered entry's label when it did not fit.
+    void note_label(std::size_t index, std::string const& shown, std::string const& fitted, ui::Rect label);
 
     // Events, in file_view_events.cpp.
     ui::EventResult handle_move(ui::PointerMoved const& moved);
     ui::EventResult handle_press(ui::PointerPressed const& pressed);
     ui::EventResult handle_key(ui::KeyPressed const& key);
 
+    std::vector<model::Entry> const& m_entries;
     ui::SelectionModel& m_selection;
-    std::span<model::Entry const> m_entries;
+    // The listing's storage and size as last laid out.
+    model::Entry const* m_laid_out_data { nullptr };
+    std::size_t m_laid_out_size { 0 };
     ViewMode m_mode { ViewMode::List };
     model::SortKey m_sort_key { model::SortKey::Name };
     bool m_descending { false };
@@ -136,6 +163,7 @@ private:
     std::optional<double> m_line_height;
 
     std::optional<std::size_t> m_hover;
+    std::optional<CutLabel> m_hover_cut;
     ui::Point m_pointer;
     std::optional<PendingPress> m_pending;
     std::vector<FileViewMessage> m_messages;

@@ -44,6 +44,7 @@ void FileView::draw(ui::Painter& painter)
     m_drawn_clip = clip;
     if (m_drop_targets)
         m_drop_targets->clear();
+    m_hover_cut.reset();
 
     DrawContext context;
     context.clip = clip;

@@ -67,6 +67,14 @@ std::string const& FileView::fitted_name(
     return m_fitted.emplace(std::move(key), std::move(fitted)).first->second;
 }
 
+void FileView::note_label(std::size_t index, std::string const& shown, std::string const& fitted, ui::Rect label)
+{
+    if (m_hover != index || fitted == shown)
+        return;
+    model::Entry const& entry = m_entries[index];
+    m_hover_cut = CutLabel { index, entry.path, entry.name, label };
+}
+
 std::optional<ui::Image> FileView::thumbnail_for(model::Entry const& entry, services::ThumbKey const& key)
 {
     if (!m_thumbnails || entry.is_dir)
@@ -143,6 +151,7 @@ void FileView::draw_list_row(ui::Painter& painter, DrawContext const& context, s
         ui::Rect label = list_label_rect(row, icon, context.columns);
         std::string shown = has_open_conflict(entry) ? entry.name + conflict_suffix : entry.name;
         std::string const& fitted = fitted_name(painter.text(), shown, context.label_font, label.width());
+        note_label(index, shown, fitted, label);
         painter.draw_text(
             fitted, label, { context.label_font, theme.primary, ui::TextAlign::Start, ui::Ellipsize::None });
     }
@@ -174,6 +183,7 @@ void FileView::draw_grid_tile(ui::Painter& painter, DrawContext const& context, 
     if (m_rename == index)
         return;
     std::string const& fitted = fitted_name(painter.text(), entry.name, context.label_font, parts.label.width());
+    note_label(index, entry.name, fitted, parts.label);
     painter.draw_text(fitted, parts.label,
         { context.label_font, context.theme->primary, ui::TextAlign::Center, ui::Ellipsize::None });
 }

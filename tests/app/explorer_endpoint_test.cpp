@@ -5,65 +5,20 @@
 #include "command/resource_address.h"
 #include "i18n/translate.h"
 #include "support/automation_client.h"
+#include "support/running_explorer.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-std::filesystem::path program()
-{
-    if (char const* build = std::getenv("FILES_BINARY_DIR"))
-        return std::filesystem::path(build) / "kesu-files";
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path() / "kesu-files";
-}
-
-class RunningExplorer {
-public:
-    RunningExplorer(test_support::TempDir const& dir, std::filesystem::path const& folder,
-        std::string const& language = "en_US.UTF-8")
-        : m_socket(dir / "run" / "automation.sock")
-    {
-        std::filesystem::create_directories(dir / "run");
-        std::filesystem::create_directories(dir / "home");
-        std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + m_socket.string(),
-            "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
-            "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-            "KESU_WORKSPACE_ROOTS=", "LANG=" + language, "PATH=/usr/bin:/bin" };
-        std::vector<char*> env;
-        for (auto& s : env_strings)
-            env.push_back(s.data());
-        env.push_back(nullptr);
-        auto binary = program().string();
-        auto folder_text = folder.string();
-        char* argv[] = { binary.data(), folder_text.data(), nullptr };
-        EXPECT_EQ(posix_spawn(&m_pid, binary.c_str(), nullptr, nullptr, argv, env.data()), 0) << binary;
-    }
-    ~RunningExplorer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    std::filesystem::path const& socket() const { return m_socket; }
-
-private:
-    std::filesystem::path m_socket;
-    pid_t m_pid { -1 };
-};
+using test_support::RunningExplorer;
 
 nlohmann::json ask(test_support::AutomationClient& client, nlohmann::json request)
 {
@@ -251,5 +206,55 @@ TEST(ExplorerEndpoint, OpeningAFolderLinkShowsItsFolderUnderTheLinksPath)
     ASSERT_FALSE(row.is_null());
     auto const states = row.value("states", nlohmann::json::array());
     EXPECT_NE(std::find(states.begin(), states.end(), "selected"), states.end()) << row.dump();
+    ask(*client, { { "op", "quit" } });
+}
+
+TEST(ExplorerEndpoint, TabAlwaysLeavesOneFocusedPlaceAndTheScrollbarDragsToTheEnd)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 300; ++i)
+        dir.write("shown/f" + std::to_string(1000 + i) + ".txt", "x");
+    RunningExplorer explorer(dir, dir / "shown");
+    auto client = test_support::AutomationClient::connect(explorer.socket());
+    ASSERT_TRUE(client) << client.error().text();
+    ask(*client, { { "op", "wait_idle" } });
+
+    // The ids of the focused nodes, outermost first.
+    std::function<void(nlohmann::json const&, std::vector<std::string>&)> focused
+        = [&](nlohmann::json const& node, std::vector<std::string>& out) {
+              auto const states = node.value("states", nlohmann::json::array());
+              if (std::ranges::find(states, "focused") != states.end())
+                  out.push_back(node.value("id", ""));
+              for (auto const& child : node.value("children", nlohmann::json::array()))
+                  focused(child, out);
+          };
+    std::set<std::string> visited;
+    for (int press = 1; press <= 14; ++press) {
+        SCOPED_TRACE("Tab " + std::to_string(press));
+        ask(*client, { { "op", "event" }, { "type", "key" }, { "key", "Tab" } });
+        ask(*client, { { "op", "wait_idle" } });
+        std::vector<std::string> ids;
+        focused(ask(*client, { { "op", "accessibility" } })["tree"], ids);
+        ASSERT_FALSE(ids.empty());
+        visited.insert(ids.back());
+    }
+    for (auto const* stop : { "files.up", "files.view_menu", "places_sidebar.place.0", "file_view" })
+        EXPECT_TRUE(visited.contains(stop)) << stop;
+
+    auto snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    auto const viewport = snapshot["viewport_rect"];
+    auto const content = snapshot["content_rect"];
+    double const right = viewport[2].get<double>() - 6;
+    double const top = viewport[1].get<double>() + 8;
+    for (auto const& [type, x, y] : { std::tuple { "pointer_moved", right, top }, { "pointer_pressed", right, top },
+             { "pointer_moved", right - 80, top + 200 }, { "pointer_moved", right - 80, 5000.0 },
+             { "pointer_released", right - 80, 5000.0 } })
+        ask(*client, { { "op", "event" }, { "type", type }, { "x", x }, { "y", y } });
+    ask(*client, { { "op", "wait_idle" } });
+    snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    double const end
+        = content[3].get<double>() - content[1].get<double>() - (viewport[3].get<double>() - viewport[1].get<double>());
+    EXPECT_DOUBLE_EQ(snapshot["offset_y"].get<double>(), end);
+    EXPECT_TRUE(snapshot["selected_indices"].empty()) << snapshot.dump();
     ask(*client, { { "op", "quit" } });
 }

@@ -566,3 +566,49 @@ TEST(ExplorerLinks, OpeningALinkToAFolderShowsTheFolderAtTheLinksPath)
         EXPECT_TRUE(explorer.state().notice.has_value());
     }
 }
+
+TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack)
+{
+    test_support::TempDir dir;
+    constexpr int count = 400;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shown/f%04d.txt", i);
+        dir.write(name, "x");
+    }
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    render(explorer);
+    ASSERT_EQ(explorer.state().entries.size(), static_cast<std::size_t>(count));
+    auto const viewport = *explorer.state().viewport_rect;
+    double const content = 30 + 34.0 * count + 6;
+    double const end = content - viewport.height();
+
+    // The thumb sits at the top of the strip along the viewport's right edge.
+    ui::Point const grab { viewport.right - 6, viewport.top + 8 };
+    explorer.handle_event(ui::PointerMoved { grab, {} });
+    explorer.handle_event(ui::PointerPressed { grab, ui::PointerButton::Primary, {}, 1 });
+    explorer.handle_event(ui::PointerMoved { { grab.x - 120, viewport.center().y }, {} });
+    double const halfway = explorer.state().scroll_offset->y;
+    EXPECT_GT(halfway, 0.4 * end);
+    EXPECT_LT(halfway, 0.6 * end);
+    // Past the window's bottom edge: the end of the list, not beyond.
+    explorer.handle_event(ui::PointerMoved { { grab.x - 120, viewport.bottom + 300 }, {} });
+    explorer.handle_event(
+        ui::PointerReleased { { grab.x - 120, viewport.bottom + 300 }, ui::PointerButton::Primary, {} });
+    EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end);
+    EXPECT_TRUE(explorer.state().selection.empty());
+    EXPECT_FALSE(explorer.state().drag_under_way);
+
+    render(explorer);
+    auto const tree = explorer.accessibility();
+    auto const* last = find_labelled(tree, "f0399.txt");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->bounds.bottom, viewport.bottom);
+    EXPECT_GE(last->bounds.top, viewport.top);
+
+    // A press on the trough above the thumb goes one page back.
+    explorer.handle_event(ui::PointerPressed { { grab.x, viewport.top + 20 }, ui::PointerButton::Primary, {}, 1 });
+    explorer.handle_event(ui::PointerReleased { { grab.x, viewport.top + 20 }, ui::PointerButton::Primary, {} });
+    EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end - 0.9 * viewport.height());
+    EXPECT_TRUE(explorer.state().selection.empty());
+}

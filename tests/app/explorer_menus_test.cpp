@@ -257,3 +257,64 @@ TEST(ExplorerMenus, ASheetOpenedByAClickedItemOutlivesTheClicksRelease)
     click(explorer, { 5, 795 });
     EXPECT_FALSE(explorer.state().sheet);
 }
+
+TEST(ExplorerMenus, TheFirstClickAfterAMenuClosesReachesWhatItClicks)
+{
+    // The secondary press that opens a menu is followed by a release the open
+    // menu takes; the part that saw the press must not keep the pointer, or
+    // the next click goes to it instead of where the user clicked.
+    enum class Opened : std::uint8_t { OnFileRow, OnFavourite };
+    enum class Closed : std::uint8_t { ByEscape, ByClickElsewhere };
+    enum class Then : std::uint8_t { ClickRootPlace, ClickFileRow };
+    struct Case {
+        char const* name;
+        Opened opened;
+        Closed closed;
+        Then then;
+    };
+    Case const cases[] = {
+        { "file menu, Escape, sidebar", Opened::OnFileRow, Closed::ByEscape, Then::ClickRootPlace },
+        { "file menu, click elsewhere, sidebar", Opened::OnFileRow, Closed::ByClickElsewhere, Then::ClickRootPlace },
+        { "favourite menu, Escape, file row", Opened::OnFavourite, Closed::ByEscape, Then::ClickFileRow },
+        { "favourite menu, click elsewhere, file row", Opened::OnFavourite, Closed::ByClickElsewhere,
+            Then::ClickFileRow },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        dir.make_folder("home");
+        dir.write("shown/a.txt", "a");
+        dir.write("shown/b.txt", "b");
+        auto environment = test_support::explorer_environment(dir, dir / "shown");
+        environment.place_context.home = dir / "home";
+        files::app::FileExplorerWidget explorer(environment);
+        render(explorer);
+        ASSERT_FALSE(explorer.state().favourites.empty());
+        auto const tree = explorer.accessibility();
+        auto const a_row = find(tree, [](ui::AccessNode const& node) { return node.label == "a.txt"; });
+        auto const b_row = find(tree, [](ui::AccessNode const& node) { return node.label == "b.txt"; });
+        ASSERT_TRUE(a_row && b_row);
+
+        if (c.opened == Opened::OnFileRow)
+            click(explorer, a_row->bounds.center(), ui::PointerButton::Secondary);
+        else
+            click(explorer, explorer.sidebar_row(0)->center(), ui::PointerButton::Secondary);
+        ASSERT_NE(explorer.open_menu(), nullptr);
+        if (c.closed == Closed::ByEscape)
+            key(explorer, ui::Key::Escape);
+        else
+            click(explorer, { 980, 680 }); // the folder background, far from the menu
+        ASSERT_EQ(explorer.open_menu(), nullptr);
+        render(explorer);
+
+        if (c.then == Then::ClickRootPlace) {
+            auto const root_row = explorer.sidebar_row(explorer.state().favourites.size());
+            ASSERT_TRUE(root_row);
+            click(explorer, root_row->center());
+            EXPECT_EQ(explorer.state().current_path, fs::path("/"));
+        } else {
+            click(explorer, b_row->bounds.center());
+            EXPECT_EQ(explorer.state().selected_paths(), (std::vector<fs::path> { dir / "shown" / "b.txt" }));
+        }
+    }
+}

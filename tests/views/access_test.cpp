@@ -70,8 +70,7 @@ TEST(FileViewAccessibility, ListNodeWithVisibleEntriesOnly)
         entries.push_back(view_fixtures::file("/p", "file" + std::to_string(i) + ".txt"));
     ui::SelectionModel selection;
     selection.select_only(12);
-    FileView view(selection);
-    view.set_entries(entries);
+    FileView view(entries, selection);
     view.apply_layout({ 0, 0, 800, list_content_height(entries.size(), {}) });
     view.set_visible_clip(ui::Rect { 0, 340, 800, 740 });
     view.set_focus(true);
@@ -83,9 +82,11 @@ TEST(FileViewAccessibility, ListNodeWithVisibleEntriesOnly)
     EXPECT_EQ(node.value, "file12.txt");
     EXPECT_EQ(node.bounds, (ui::Rect { 0, 340, 800, 740 }));
     EXPECT_EQ(view.primary_position(), (std::pair<std::size_t, std::size_t> { 13, 200 }));
-    // Rows 9 to 20 meet the clip; one more on each side.
-    ASSERT_EQ(node.children.size(), 14u);
-    EXPECT_EQ(node.children.front().id, "file_row:8");
+    // The three column headers, then rows 9 to 20, which meet the clip, and
+    // one more on each side.
+    ASSERT_EQ(node.children.size(), 3u + 14u);
+    EXPECT_EQ(node.children[0].id, "file_view.column:name");
+    EXPECT_EQ(node.children[3].id, "file_row:8");
     EXPECT_EQ(node.children.back().id, "file_row:21");
     ui::AccessNode const* primary = node.find("file_row:12");
     ASSERT_NE(primary, nullptr);
@@ -95,6 +96,39 @@ TEST(FileViewAccessibility, ListNodeWithVisibleEntriesOnly)
     EXPECT_TRUE(primary->selected);
     EXPECT_TRUE(primary->focused);
     EXPECT_FALSE(node.find("file_row:13")->selected);
+}
+
+TEST(FileViewAccessibility, ColumnHeadersAreButtonsThatSort)
+{
+    std::vector<Entry> entries { view_fixtures::file("/p", "a.txt") };
+    ui::SelectionModel selection;
+    FileView view(entries, selection);
+    view.set_sort(SortKey::Size, true);
+    view.apply_layout({ 0, 0, 800, 600 });
+
+    auto node = view.accessibility();
+    auto const* size = node.find("file_view.column:size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->role, ui::AccessRole::Button);
+    EXPECT_EQ(size->label, "Size");
+    EXPECT_EQ(size->value, "Descending");
+    EXPECT_EQ(node.find("file_view.column:name")->value, "");
+    // The node covers the header band the pointer would click.
+    auto columns = list_columns(view.bounds(), {});
+    EXPECT_EQ(size->bounds.left, columns.size->left);
+    EXPECT_EQ(size->bounds.top, list_header_top(view.bounds(), std::nullopt));
+
+    EXPECT_TRUE(view.perform_action("file_view.column:modified", "activate"));
+    EXPECT_FALSE(view.perform_action("file_view.column:modified", "press"));
+    EXPECT_FALSE(view.perform_action("file_view.column:type", "activate"));
+    auto messages = view.take_messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::get<HeaderSortClicked>(messages.front()).key, SortKey::Modified);
+
+    // The grid has no header to publish or press.
+    view.set_view_mode(ViewMode::Grid);
+    EXPECT_EQ(view.accessibility().find("file_view.column:size"), nullptr);
+    EXPECT_FALSE(view.perform_action("file_view.column:size", "activate"));
 }
 
 }

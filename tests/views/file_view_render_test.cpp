@@ -181,7 +181,6 @@ TEST(FileViewBadges, LinksCarryTheLinkBadgeAndBrokenLinksTheirOwn)
         entry.link = link;
         h.entries.push_back(entry);
     }
-    h.refresh();
     auto image = h.render({ 800, 400 });
     auto const& theme = ui::Theme::light();
     auto const columns = list_columns(h.view->bounds(), {});

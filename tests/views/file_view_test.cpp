@@ -20,7 +20,7 @@ ui::Point row_centre(std::size_t index) { return list_row_rect(index, { 0, 0, 80
 struct FileViewEvents : ::testing::Test {
     std::vector<Entry> entries;
     ui::SelectionModel selection;
-    FileView view { selection };
+    FileView view { entries, selection };
 
     void SetUp() override
     {
@@ -28,7 +28,6 @@ struct FileViewEvents : ::testing::Test {
             entries.push_back(view_fixtures::file("/p", "f" + std::to_string(i) + ".txt"));
         entries.insert(entries.begin(), view_fixtures::folder("/p", "Folder"));
         entries.pop_back();
-        view.set_entries(entries);
         // Taller than the rows, as when the scroll container fills a window.
         view.apply_layout({ 0, 0, 800, 600 });
     }
@@ -155,7 +154,7 @@ TEST_F(FileViewEvents, ArrowKeysAreLeftAloneOutsideTheirCase)
     view.set_focus(false);
     EXPECT_EQ(view.handle_event(ui::KeyPressed { ui::Key::Down, {}, {}, false }), ui::EventResult::Ignored);
     view.set_focus(true);
-    view.set_entries({});
+    entries.clear();
     EXPECT_EQ(view.handle_event(ui::KeyPressed { ui::Key::Down, {}, {}, false }), ui::EventResult::Ignored);
     EXPECT_TRUE(view.take_messages().empty());
 }
@@ -249,8 +248,7 @@ namespace {
 TEST_F(FileViewEvents, PressCarriedIntoARebuiltViewStillDrags)
 {
     view.handle_event(press(row_centre(3)));
-    FileView rebuilt(selection);
-    rebuilt.set_entries(entries);
+    FileView rebuilt(entries, selection);
     rebuilt.apply_layout(view.bounds());
     rebuilt.set_pending_press(view.pending_press());
     rebuilt.handle_event(view_fixtures::moved_to({ row_centre(3).x, row_centre(3).y + 7 }));

@@ -59,17 +59,14 @@ namespace view_fixtures {
 
 Harness::Harness()
 {
-    auto child = std::make_unique<files::views::FileView>(selection);
+    auto child = std::make_unique<files::views::FileView>(entries, selection);
     view = child.get();
     root = std::make_unique<ui::Scrollable>(std::move(child));
     root->with_persisted_offset(offset);
 }
 
-void Harness::refresh() { view->set_entries(entries); }
-
 ui::Image Harness::render(ui::Size size)
 {
-    refresh();
     ui::RenderOptions options;
     options.size = size;
     auto image = ui::OffscreenRenderer::render(*root, options);

@@ -40,8 +40,6 @@ struct Harness {
     std::unique_ptr<ui::Scrollable> root;
 
     Harness();
-    // Hands the entries to the view again (after changing `entries`).
-    void refresh();
     // Lays out and draws one frame at `size`.
     ui::Image render(ui::Size size = { 800, 600 });
 };

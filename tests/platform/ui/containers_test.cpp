@@ -209,3 +209,86 @@ TEST_F(ScrollableFixture, PointerEventsArriveInContentCoordinates)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->bounds.top, 50);
 }
+
+TEST_F(ScrollableFixture, DraggingTheThumbKeepsTheGrabbedPointUnderThePointer)
+{
+    // 2,000 px of content in a 200 px viewport: the thumb is at its minimum
+    // height and travels 170 px for 1,800 px of offset.
+    auto scroll = build(2000);
+    auto& block = static_cast<Block&>(scroll->child());
+    Rect thumb = scroll->scrollbar_thumb();
+    ASSERT_FALSE(thumb.is_empty());
+    double const x = thumb.center().x;
+    double const grab = 7; // below the thumb's top
+    scroll->handle_event(ui::PointerMoved { { x, thumb.top + grab }, {} });
+    int const before = block.events;
+    scroll->handle_event(ui::PointerPressed { { x, thumb.top + grab }, ui::PointerButton::Primary, {}, 1 });
+    EXPECT_TRUE(scroll->is_dragging_thumb());
+
+    struct Step {
+        double pointer_y;
+        double offset;
+    };
+    Step const steps[] = {
+        { 113, 1800.0 * 103 / 170 }, // thumb top 106, 103 px into its travel
+        { 60, 1800.0 * 50 / 170 }, { 900, 1800 }, // far below the window: the end, not beyond
+        { -400, 0 }, // far above: the start
+        { 3 + grab + 170, 1800 }, // exactly the end of the travel
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.pointer_y);
+        scroll->handle_event(ui::PointerMoved { { x + 40, step.pointer_y }, {} });
+        EXPECT_NEAR(cell->y, step.offset, 1e-9);
+        if (step.offset > 0 && step.offset < 1800) {
+            EXPECT_NEAR(scroll->scrollbar_thumb().top + grab, step.pointer_y, 1e-9);
+        }
+    }
+    scroll->handle_event(ui::PointerReleased { { x + 40, 20 }, ui::PointerButton::Primary, {} });
+    EXPECT_FALSE(scroll->is_dragging_thumb());
+    // The child saw none of the drag; after the release moves are its again.
+    EXPECT_EQ(block.events, before);
+    scroll->handle_event(ui::PointerMoved { { x, 20 }, {} });
+    EXPECT_EQ(cell->y, 1800);
+    EXPECT_EQ(block.events, before + 1);
+}
+
+TEST_F(ScrollableFixture, APressOnTheTroughScrollsOnePageTowardsIt)
+{
+    struct Case {
+        char const* name;
+        double offset;
+        ui::Point press;
+        ui::PointerButton button;
+        double expected;
+        bool child_sees_it;
+    };
+    // Viewport 200 px: a page is 180 px. At offset 900 the thumb spans
+    // window y 88 to 112.
+    Case const cases[] = {
+        { "below the thumb", 0, { 295, 150 }, ui::PointerButton::Primary, 180, false },
+        { "above the thumb", 900, { 295, 10 }, ui::PointerButton::Primary, 720, false },
+        { "below, near the end", 1750, { 295, 196 }, ui::PointerButton::Primary, 1800, false },
+        { "above, near the start", 100, { 295, 5 }, ui::PointerButton::Primary, 0, false },
+        { "secondary button on the strip", 900, { 295, 10 }, ui::PointerButton::Secondary, 900, false },
+        { "left of the strip", 900, { 280, 10 }, ui::PointerButton::Primary, 900, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = build(2000);
+        scroll->scroll_to(c.offset);
+        auto& block = static_cast<Block&>(scroll->child());
+        auto result = scroll->handle_event(ui::PointerPressed { c.press, c.button, {}, 1 });
+        EXPECT_EQ(result, ui::EventResult::Handled);
+        EXPECT_EQ(cell->y, c.expected);
+        EXPECT_FALSE(scroll->is_dragging_thumb());
+        EXPECT_EQ(block.events, c.child_sees_it ? 1 : 0);
+    }
+
+    // Content that fits has no scrollbar: the strip is the child's.
+    auto fits = build(150);
+    auto& block = static_cast<Block&>(fits->child());
+    EXPECT_TRUE(fits->scrollbar_track().is_empty());
+    fits->handle_event(ui::PointerPressed { { 295, 150 }, ui::PointerButton::Primary, {}, 1 });
+    EXPECT_EQ(block.events, 1);
+    EXPECT_EQ(cell->y, 0);
+}

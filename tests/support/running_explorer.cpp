@@ -1,0 +1,94 @@
+#include "support/running_explorer.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace test_support {
+
+std::filesystem::path explorer_program()
+{
+    if (char const* build = std::getenv("FILES_BINARY_DIR"))
+        return std::filesystem::path(build) / "kesu-files";
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path() / "kesu-files";
+}
+
+RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, std::string const& language)
+    : m_socket(dir / "run" / "automation.sock")
+    , m_stderr(dir / "run" / "stderr.txt")
+{
+    for (auto name : { "run", "home", "bin" })
+        std::filesystem::create_directories(dir / name);
+    // PATH holds an empty folder, so nothing the program might start (a
+    // terminal, an opener) runs during a test.
+    std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + m_socket.string(),
+        "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
+        "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+        "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=", "LANG=" + language,
+        "PATH=" + (dir / "bin").string() };
+    // A sanitizer build reads its options from the test's environment.
+    for (auto name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
+        if (char const* value = std::getenv(name))
+            env_strings.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> env;
+    for (auto& s : env_strings)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    auto binary = explorer_program().string();
+    auto folder_text = folder.string();
+    char* argv[] = { binary.data(), folder_text.data(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, m_stderr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv, env.data()) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+RunningExplorer::~RunningExplorer()
+{
+    if (alive()) {
+        kill(m_pid, SIGTERM);
+        (void)wait();
+    }
+}
+
+bool RunningExplorer::alive()
+{
+    if (m_pid <= 0 || m_status)
+        return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_status = status;
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> RunningExplorer::wait()
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    if (!m_status) {
+        int status = 0;
+        if (waitpid(m_pid, &status, 0) == m_pid)
+            m_status = status;
+    }
+    return m_status;
+}
+
+std::string RunningExplorer::standard_error() const
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(m_stderr, ec))
+        return {};
+    return read_file(m_stderr);
+}
+
+}
