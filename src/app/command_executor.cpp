@@ -3,6 +3,7 @@
 #include "app/navigation.h"
 #include "fileops/archive.h"
 #include "fileops/archive_commands.h"
+#include "fileops/create_rename.h"
 #include "fileops/create_rename_notices.h"
 #include "fileops/trash_ops.h"
 #include "i18n/translate.h"
@@ -100,6 +101,9 @@ base::Result<void> paste_clipboard_here(ExplorerState& state)
         return {};
     if (outcome->reload_folder)
         reload_current_folder(state);
+    // What was pasted becomes the selection, so the next command acts on it.
+    if (!outcome->pasted.empty())
+        select_paths(state, outcome->pasted);
     report(state, outcome->notice);
     return outcome->invocation_result();
 }
@@ -238,21 +242,24 @@ namespace {
         for (std::size_t i = 0; i < state.entries.size(); ++i) {
             if (model::same_path(state.entries[i].path, path.native())) {
                 state.selection.select_only(i);
+                // The rename editor opens over it, so it must be in view.
+                state.reveal_primary = true;
                 return;
             }
         }
     }
 
-    void open_rename_on(ExplorerState& state, std::filesystem::path const& path)
+    void open_rename_on(ExplorerState& state, std::filesystem::path const& path, fileops::ItemKind kind)
     {
         state.inline_rename_open = true;
         state.rename_target = path;
         state.pending_rename_text = path.filename().string();
+        state.pending_rename_selection = fileops::rename_stem_length(*state.pending_rename_text, kind);
         state.notice.reset();
         state.redraw = true;
     }
 
-    void after_create(ExplorerState& state, fileops::CreateOutcome const& outcome)
+    void after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
     {
         if (outcome.created) {
             reload_current_folder(state);
@@ -260,7 +267,7 @@ namespace {
         }
         report(state, outcome.notice);
         if (outcome.created)
-            open_rename_on(state, *outcome.created);
+            open_rename_on(state, *outcome.created, kind);
     }
 
 }
@@ -270,14 +277,15 @@ void new_folder_here(ExplorerState& state, std::string const& name)
     if (!pass_read_only_guard(state, FileCommand::NewFolder))
         return;
     auto typed = name.empty() ? i18n::translate("files-new-folder-default-name") : name;
-    after_create(state, fileops::new_folder(state.current_path, typed, message_resolver()));
+    after_create(state, fileops::new_folder(state.current_path, typed, message_resolver()), fileops::ItemKind::Folder);
 }
 
 void new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
 {
     if (!pass_read_only_guard(state, FileCommand::NewFileFromTemplate))
         return;
-    after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()));
+    after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
+        fileops::ItemKind::File);
 }
 
 void begin_rename(ExplorerState& state)
@@ -287,7 +295,8 @@ void begin_rename(ExplorerState& state)
     auto primary = state.selection.primary();
     if (!primary || *primary >= state.entries.size())
         return;
-    open_rename_on(state, state.entries[*primary].path);
+    auto const& entry = state.entries[*primary];
+    open_rename_on(state, entry.path, entry.opens_as_folder() ? fileops::ItemKind::Folder : fileops::ItemKind::File);
 }
 
 void commit_rename(ExplorerState& state, std::string const& typed)

@@ -408,6 +408,13 @@ void open_path(ExplorerState& state, LoadHooks const& hooks, std::filesystem::pa
         set_notice(state, opened.error().text());
 }
 
+void open_entry(ExplorerState& state, LoadHooks const& hooks, model::Entry const& entry)
+{
+    // A copy: navigating replaces the entries the reference points into.
+    auto const path = entry.path;
+    open_path(state, hooks, path, entry.opens_as_folder());
+}
+
 InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::ActionInvocation const& invocation)
 {
     auto const& id = invocation.action_id;
@@ -456,8 +463,7 @@ InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::Act
         if (!address)
             return InvokeResult::failed(address.error().text());
         if (auto index = find_entry(state, *address)) {
-            auto const entry = state.entries[*index];
-            open_path(state, hooks, entry.path, entry.is_dir);
+            open_entry(state, hooks, state.entries[*index]);
             return InvokeResult::handled();
         }
         if (auto place = find_place(state, *address)) {

@@ -34,5 +34,8 @@ ui::InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui:
 // navigated to, a file inside an archive sets a notice, any other file goes
 // to the desktop opener (whose failure becomes the notice).
 void open_path(ExplorerState& state, LoadHooks const& hooks, std::filesystem::path const& path, bool is_folder);
+// Opens a listed entry: a folder, or a link to one, is shown at the entry's
+// own path; anything else goes to the desktop's opener.
+void open_entry(ExplorerState& state, LoadHooks const& hooks, model::Entry const& entry);
 
 }

@@ -10,12 +10,15 @@
 #include "favorites/locations.h"
 #include "favorites/typed_path.h"
 #include "i18n/translate.h"
+#include "model/name_match.h"
 #include "places_sidebar/places_sidebar.h"
 #include "toolbar/file_toolbar.h"
 #include "ui/desktop.h"
 #include "ui/nav_shell.h"
 #include "ui/scrollable.h"
 #include "views/file_view.h"
+
+#include <cmath>
 
 namespace files::app {
 
@@ -30,6 +33,16 @@ namespace {
     {
         auto const* released = std::get_if<ui::PointerReleased>(&event);
         return released && released->button == ui::PointerButton::Primary;
+    }
+
+    bool moves_selection(ui::KeyPressed const& key)
+    {
+        for (auto k : { ui::Key::Up, ui::Key::Down, ui::Key::Left, ui::Key::Right, ui::Key::Home, ui::Key::End,
+                 ui::Key::PageUp, ui::Key::PageDown }) {
+            if (key.is(k))
+                return true;
+        }
+        return false;
     }
 
     bool text_is(ui::KeyPressed const& key, char lower)
@@ -156,7 +169,25 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
     }
     bool const primary = key.modifiers.primary();
     bool const shift = key.modifiers.shift;
-    if (key.is(ui::Key::Menu) || (shift && key.is(ui::Key::F10)))
+    bool const alt = key.modifiers.alt && !primary && !shift;
+    if (type_ahead(key)) {
+        m_state.redraw = true;
+        return ui::EventResult::Handled;
+    }
+    // Any other key ends the word being typed.
+    m_typed.clear();
+    m_typed_lapses_at.reset();
+    m_typed_fresh = false;
+    if (alt && key.is(ui::Key::Left))
+        back();
+    else if (alt && key.is(ui::Key::Right))
+        forward();
+    else if (alt && key.is(ui::Key::Up))
+        up();
+    else if (key.modifiers.alt && moves_selection(key))
+        // Alt with an arrow is a navigation chord; it never moves the selection.
+        return ui::EventResult::Ignored;
+    else if (key.is(ui::Key::Menu) || (shift && key.is(ui::Key::F10)))
         open_keyboard_context_menu();
     else if (key.is(ui::Key::Enter))
         open_primary();
@@ -168,6 +199,10 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
         move_primary(0, shift, true);
     else if (key.is(ui::Key::End))
         move_primary(-1, shift, true);
+    else if (key.is(ui::Key::PageDown))
+        move_primary(static_cast<std::ptrdiff_t>(page_step()), shift, false);
+    else if (key.is(ui::Key::PageUp))
+        move_primary(-static_cast<std::ptrdiff_t>(page_step()), shift, false);
     else if (key.is(ui::Key::Backspace))
         up();
     else if (key.is(ui::Key::Delete)) {
@@ -214,8 +249,7 @@ void FileExplorerWidget::open_primary()
     auto primary = m_state.selection.primary();
     if (!primary || *primary >= m_state.entries.size())
         return;
-    auto const entry = m_state.entries[*primary];
-    open_path(m_state, m_hooks, entry.path, entry.is_dir);
+    open_entry(m_state, m_hooks, m_state.entries[*primary]);
 }
 
 void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool absolute)
@@ -230,6 +264,58 @@ void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool abs
         target = std::clamp(static_cast<std::ptrdiff_t>(*primary) + step, std::ptrdiff_t { 0 }, count - 1);
     m_state.selection.move_to(
         static_cast<std::size_t>(target), extend ? ui::MoveSelect::Extend : ui::MoveSelect::Replace);
+    m_state.reveal_primary = true;
+}
+
+std::size_t FileExplorerWidget::page_step() const
+{
+    // The rows the viewport shows in full, less one: a page ends on the
+    // last whole row, and the next page starts with the row it ended on.
+    if (!m_state.viewport_rect)
+        return 1;
+    auto const scale = m_file_view->scale();
+    double const height = m_state.viewport_rect->height();
+    switch (m_state.view_mode) {
+    case ViewMode::List: {
+        double const rows = std::floor((height - views::list_header_height(scale)) / views::list_row_height(scale));
+        return static_cast<std::size_t>(std::max(rows - 1, 1.0));
+    }
+    case ViewMode::Grid: {
+        // The grid keeps its margin above the first and below the last row.
+        auto const grid = m_file_view->grid();
+        double const rows = std::floor((height - 2 * views::grid_margin(scale) + grid.gap) / (grid.height + grid.gap));
+        return static_cast<std::size_t>(std::max(rows - 1, 1.0)) * std::max<std::size_t>(grid.columns, 1);
+    }
+    }
+    return 1;
+}
+
+bool FileExplorerWidget::type_ahead(ui::KeyPressed const& key)
+{
+    if (key.modifiers.primary() || key.modifiers.alt || key.composing)
+        return false;
+    std::string typed;
+    if (key.is(ui::Key::Space)) {
+        // A space continues a name ("Budget copy") but starts nothing.
+        if (m_typed.empty())
+            return false;
+        typed = " ";
+    } else if (!key.key && !key.text.empty() && key.text != "?" && static_cast<unsigned char>(key.text.front()) >= 0x20
+        && key.text.front() != 0x7F) {
+        typed = key.text;
+    } else {
+        return false;
+    }
+    if (m_typed_lapses_at && m_now >= *m_typed_lapses_at)
+        m_typed.clear();
+    m_typed += typed;
+    m_typed_fresh = true;
+    m_typed_lapses_at.reset();
+    if (auto found = model::find_by_prefix(m_state.entries, m_typed)) {
+        m_state.selection.select_only(*found);
+        m_state.reveal_primary = true;
+    }
+    return true;
 }
 
 void FileExplorerWidget::drain_messages()
@@ -279,13 +365,16 @@ void FileExplorerWidget::drain_messages()
                            if (m_state.last_click && m_state.last_click->first == *click.index
                                && now - m_state.last_click->second < interval) {
                                m_state.last_click.reset();
-                               auto const entry = m_state.entries[*click.index];
-                               open_path(m_state, m_hooks, entry.path, entry.is_dir);
+                               if (*click.index < m_state.entries.size())
+                                   open_entry(m_state, m_hooks, m_state.entries[*click.index]);
                                return;
                            }
                            m_state.last_click = { *click.index, now };
                        },
-                       [&](views::SelectIndex const& select) { m_state.selection.select_only(select.index); },
+                       [&](views::SelectIndex const& select) {
+                           m_state.selection.select_only(select.index);
+                           m_state.reveal_primary = true;
+                       },
                        [&](views::HeaderSortClicked const& sort) {
                            if (sort.key == m_state.sort_key)
                                set_sort_descending(m_state, !m_state.sort_descending);

@@ -42,6 +42,7 @@ void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& contex
     m_shell->set_needs_layout(false);
     m_shell->build_layout(shell_rect, context);
     m_shell->apply_layout(shell_rect);
+    reveal_primary();
 
     bool const showing_listing = !m_state.loading && !m_state.load_error;
     m_state.viewport_rect = showing_listing ? std::optional(m_scroll->bounds()) : std::nullopt;
@@ -50,6 +51,31 @@ void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& contex
     layout_rename_input(context);
     m_laid_out = true;
     set_needs_layout(false);
+}
+
+void FileExplorerWidget::reveal_primary()
+{
+    if (!std::exchange(m_state.reveal_primary, false))
+        return;
+    auto const primary = m_state.selection.primary();
+    if (!primary || *primary >= m_state.entries.size() || m_state.loading || m_state.load_error)
+        return;
+    auto const viewport = m_scroll->bounds();
+    auto const item = m_file_view->item_rect(*primary);
+    auto const scale = m_file_view->scale();
+    // The list's header stays on top of the rows; the grid keeps its margin
+    // above the first row of tiles in view.
+    double const above
+        = m_state.view_mode == ViewMode::List ? views::list_header_height(scale) : views::grid_margin(scale);
+    double const below = m_state.view_mode == ViewMode::List ? 0 : views::grid_margin(scale);
+    double const offset = m_scroll->offset();
+    // Content coordinates start at the viewport's top edge.
+    double const top = item.top - viewport.top - above;
+    double const bottom = item.bottom - viewport.top + below - viewport.height();
+    if (top < offset)
+        m_scroll->scroll_to(top);
+    else if (bottom > offset)
+        m_scroll->scroll_to(bottom);
 }
 
 void FileExplorerWidget::apply_layout(ui::Rect bounds)
@@ -64,8 +90,8 @@ void FileExplorerWidget::layout_states(ui::LayoutContext& context)
     if (m_state.load_error) {
         m_empty_state.set_content({ ui::Icon::Warning, i18n::translate("files-load-error-title"),
             i18n::translate_with("files-load-error-detail",
-                { { "path", shorten_path(m_state.current_path.string(), 22) },
-                    { "error", load_error_detail(*m_state.load_error) } }),
+                { { "path", folder_name(m_state.current_path) },
+                    { "error", m_state.load_error_reason.value_or(load_error_detail(*m_state.load_error)) } }),
             i18n::translate("files-try-again") });
     } else if (m_state.loading) {
         m_empty_state.set_content({ std::nullopt, i18n::translate("files-loading-title"),

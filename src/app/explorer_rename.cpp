@@ -13,8 +13,11 @@ void FileExplorerWidget::sync_rename_input()
         return;
     if (m_state.pending_rename_text) {
         m_rename_input.set_text(*m_state.pending_rename_text);
-        m_rename_input.select_all();
         m_rename_input.set_focus(true);
+        // The stem is selected from the start, so typing replaces it and
+        // keeps the extension; Shift+End takes the extension in as well.
+        m_rename_input.set_caret(0);
+        m_rename_input.set_caret(m_state.pending_rename_selection, ui::CaretMove::Extend);
         m_state.pending_rename_text.reset();
         set_needs_layout();
     }

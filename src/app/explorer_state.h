@@ -16,6 +16,7 @@
 #include "ui/selection_model.h"
 #include "ui/widget.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,12 +31,17 @@ using ViewMode = model::ViewMode;
 inline constexpr int min_zoom_level = -2;
 inline constexpr int max_zoom_level = 6;
 inline constexpr std::size_t max_notice_characters = 512;
+// A pause this long between typed letters starts the type-ahead text over.
+inline constexpr auto type_ahead_pause = std::chrono::seconds(1);
 
 struct ExplorerState {
     // Location and listing.
     std::filesystem::path current_path { "/" };
     std::vector<model::Entry> entries;
     std::optional<std::string> load_error;
+    // Why the last load failed, in the interface language, for the error
+    // state's detail line; present exactly when load_error is.
+    std::optional<std::string> load_error_reason;
     bool loading { false };
     std::uint64_t load_generation { 0 };
     std::vector<std::filesystem::path> back_list;
@@ -54,6 +60,9 @@ struct ExplorerState {
     std::optional<std::pair<std::size_t, ui::Clock::time_point>> last_click;
     ui::Point press_position;
     ui::Point last_cursor;
+    // Scroll the primary entry into view at the next layout: set when the
+    // keyboard moves it and when a command selects what it made or left.
+    bool reveal_primary { false };
 
     // Editing and clipboard.
     bool inline_rename_open { false };
@@ -61,6 +70,9 @@ struct ExplorerState {
     // it) and the text to put into the editor at the next synchronisation.
     std::optional<std::filesystem::path> rename_target;
     std::optional<std::string> pending_rename_text;
+    // How many bytes from the start of that text the editor selects: the
+    // stem of a file's name, so typing keeps the extension.
+    std::size_t pending_rename_selection { 0 };
     // The drag of entries under way: what is dragged, whether it was armed
     // (it began on an entry), the folder under the pointer, and whether it
     // has been carried out of the window.

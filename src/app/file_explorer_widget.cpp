@@ -90,6 +90,15 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     m_now = frame.now;
     m_text_scale = frame.text_scale;
     m_bubble.set_reduced_motion(frame.reduced_motion);
+    if (m_typed_fresh) {
+        // The first frame after a typed key runs right after it, so its
+        // clock stands for the key's time.
+        m_typed_fresh = false;
+        m_typed_lapses_at = frame.now + type_ahead_pause;
+    } else if (m_typed_lapses_at && frame.now >= *m_typed_lapses_at) {
+        m_typed.clear();
+        m_typed_lapses_at.reset();
+    }
     if (frame.now >= m_state.next_refresh_at) {
         m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
         (void)m_state.record_index.poll(m_state.workspace_roots);
@@ -134,6 +143,9 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
             take_menu_choice();
         if (result.is_not_handled())
             result = m_retry.invoke(invocation);
+        // Try Again acts at once, as a click on it does.
+        if (m_retry.take_control_invocation())
+            reload();
         if (result.is_not_handled())
             result = m_toolbar->invoke(invocation);
         if (result.is_not_handled())
@@ -184,6 +196,7 @@ bool FileExplorerWidget::needs_animation_frame() const
 std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() const
 {
     auto deadline = ui::earliest(m_state.next_refresh_at, m_shell->next_wake_deadline());
+    deadline = ui::earliest(deadline, m_typed_lapses_at);
     deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }

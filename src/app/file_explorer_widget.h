@@ -160,6 +160,14 @@ private:
     ui::EventResult handle_key(ui::KeyPressed const& key);
     void open_primary();
     void move_primary(std::ptrdiff_t step, bool extend, bool absolute);
+    // How many entries Page Up and Page Down move by (at least one).
+    std::size_t page_step() const;
+    // Adds a typed character to the type-ahead text and selects the first
+    // entry whose name starts with it. False for keys that type nothing.
+    bool type_ahead(ui::KeyPressed const& key);
+    // In explorer_layout.cpp: scrolls the primary entry into view when the
+    // state asks for it.
+    void reveal_primary();
     void drain_messages();
     // Unused hook for control ids the children do not know.
     void confirm_sheet();
@@ -240,6 +248,12 @@ private:
     std::vector<MenuCommand> m_menu_commands;
     bool m_menu_from_keyboard { false };
     std::string m_shown_status;
+    // Type-ahead: the text typed so far and when it lapses. A key only marks
+    // the text as fresh; the next frame stamps it with the frame clock, and a
+    // frame at or after the lapse starts over.
+    std::string m_typed;
+    bool m_typed_fresh { false };
+    std::optional<ui::Clock::time_point> m_typed_lapses_at;
     bool m_laid_out { false };
     ui::Tooltip m_tooltip;
     bool m_pointer_inside { false };

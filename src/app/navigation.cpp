@@ -6,6 +6,9 @@
 #include "model/reread.h"
 #include "model/sorting.h"
 
+#include <cerrno>
+#include <unordered_map>
+
 namespace files::app {
 
 namespace {
@@ -70,11 +73,38 @@ base::Result<std::vector<model::Entry>> read_location(ExplorerState const& state
     return entries;
 }
 
+std::string load_failure_reason(base::Error const& error)
+{
+    switch (error.code()) {
+    case EACCES:
+    case EPERM:
+        return i18n::translate("files-error-permission-denied");
+    case ENOENT:
+        return i18n::translate("files-error-not-found");
+    case ENOTDIR:
+        return i18n::translate("files-error-not-a-folder");
+    case ELOOP:
+        return i18n::translate("files-error-link-loop");
+    case EIO:
+        return i18n::translate("files-error-io");
+    default:
+        return error.text();
+    }
+}
+
+void set_load_failure(ExplorerState& state, base::Error const& error)
+{
+    state.entries.clear();
+    state.load_error_reason = load_failure_reason(error);
+    state.load_error = i18n::translate_with("files-directory-read-failed", { { "error", *state.load_error_reason } });
+}
+
 void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
 {
     state.loading = true;
     state.selection.clear();
     state.load_error.reset();
+    state.load_error_reason.reset();
     state.last_click.reset();
     state.notice.reset();
     *state.scroll_offset = {};
@@ -96,8 +126,7 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     if (listed) {
         state.entries = std::move(*listed);
     } else {
-        state.entries.clear();
-        state.load_error = i18n::translate_with("files-directory-read-failed", { { "error", listed.error().text() } });
+        set_load_failure(state, listed.error());
     }
     state.current_path = path;
     if (!state.load_error && inside_archive)
@@ -150,6 +179,42 @@ void go_up(ExplorerState& state, LoadHooks const& hooks)
     if (normal == normal.root_path() || !normal.has_parent_path())
         return;
     navigate(state, normal.parent_path(), hooks);
+    // The folder just left is where the person's attention was.
+    if (!state.load_error)
+        select_paths(state, std::span(&normal, 1));
+}
+
+void select_paths(ExplorerState& state, std::span<std::filesystem::path const> paths)
+{
+    // One pass over the listing, also for a paste of many items into a large
+    // folder; each path's place in `paths` decides which one is primary.
+    auto key = [](std::filesystem::path const& path) {
+        auto normal = path.lexically_normal();
+        if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+            normal = normal.parent_path();
+        return normal.native();
+    };
+    std::unordered_map<std::string, std::size_t> order;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        order.try_emplace(key(paths[i]), i);
+    std::vector<std::size_t> found;
+    std::optional<std::size_t> primary;
+    std::size_t primary_order = paths.size();
+    for (std::size_t i = 0; i < state.entries.size(); ++i) {
+        auto it = order.find(key(state.entries[i].path));
+        if (it == order.end())
+            continue;
+        found.push_back(i);
+        if (it->second < primary_order) {
+            primary_order = it->second;
+            primary = i;
+        }
+    }
+    if (!primary)
+        return;
+    state.selection.assign(std::move(found), primary);
+    state.reveal_primary = true;
+    state.redraw = true;
 }
 
 void reload(ExplorerState& state, LoadHooks const& hooks)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace files::app {
 
@@ -30,6 +31,12 @@ struct LoadHooks {
 // Sets the notice (cut to 512 characters) and marks the state for redraw.
 void set_notice(ExplorerState& state, std::string text);
 
+// Why a folder could not be read, in the interface language: the common
+// reasons have messages of their own, any other gives the system's text.
+std::string load_failure_reason(base::Error const& error);
+// Records a failed load: no entries, the load error and its reason.
+void set_load_failure(ExplorerState& state, base::Error const& error);
+
 void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks);
 void go_back(ExplorerState& state, LoadHooks const& hooks);
 void go_forward(ExplorerState& state, LoadHooks const& hooks);
@@ -41,6 +48,11 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 // discarded without touching anything, a changed one replaces the entries
 // and keeps the selection by identity. Returns true when the entries changed.
 bool reread(ExplorerState& state);
+
+// Selects the listed entries at `paths` (the first one found is primary) and
+// asks for it to be scrolled into view; paths not listed are left out. The
+// selection stays as it was when none is listed.
+void select_paths(ExplorerState& state, std::span<std::filesystem::path const> paths);
 
 void set_sort_key(ExplorerState& state, model::SortKey key);
 void set_sort_descending(ExplorerState& state, bool descending);

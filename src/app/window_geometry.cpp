@@ -1,6 +1,7 @@
 #include "app/window_geometry.h"
 
 #include "app/explorer_state.h"
+#include "model/display_name.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +60,16 @@ std::string shorten_path(std::string_view text, std::size_t n)
     if (starts.size() <= n || n == 0)
         return std::string(text);
     return "…" + std::string(text.substr(starts[starts.size() - (n - 1)]));
+}
+
+std::string folder_name(std::filesystem::path const& path)
+{
+    auto normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
+    if (!normal.has_filename())
+        return model::display_name(normal.native());
+    return model::display_name(normal.filename().native());
 }
 
 std::string load_error_detail(std::string_view error)

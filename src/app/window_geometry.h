@@ -6,6 +6,7 @@
 #include "ui/geometry.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ ui::Rect sheet_close_zone(ui::Rect const& sheet);
 
 // More than `n` characters: "…" followed by the last n − 1; else unchanged.
 std::string shorten_path(std::string_view text, std::size_t n);
+
+// A folder as a person names it: its last component for display (invalid
+// UTF-8 replaced), or the whole path for the root.
+std::string folder_name(std::filesystem::path const& path);
 
 // The system's part of a load error (after its first ": "), cut to its first
 // 25 characters plus "…" when it has 27 characters or more.

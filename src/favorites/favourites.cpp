@@ -17,9 +17,13 @@ namespace {
 
 Label favourite_label(std::filesystem::path const& path, PlaceContext const& context)
 {
-    auto kind = favourite_kind(path, context);
-    if (kind != PlaceKind::Folder)
-        return label_of(kind);
+    // Home has no name of its own on disk (it is the account's name), and the
+    // path bar calls it by the same label. Every other folder, a content
+    // folder included, is called by its name on disk: that is what the path
+    // bar, the listing and the window title show for it, so a person reads
+    // one name for one folder in any language.
+    if (is_home(path, context))
+        return label_of(PlaceKind::Home);
     if (auto name = last_name(path))
         return Label::literal(display_text(*name));
     return Label::literal(display_text(path));
@@ -48,7 +52,7 @@ std::vector<Favourite> default_favourites(PlaceContext const& context)
         favourites.push_back({ label_of(PlaceKind::Home), *context.home, PlaceKind::Home });
     for (auto const& folder : context.user_dirs.content_places()) {
         auto kind = place_kind_of(folder.kind);
-        favourites.push_back({ label_of(kind), folder.path, kind });
+        favourites.push_back({ favourite_label(folder.path, context), folder.path, kind });
     }
     return favourites;
 }

@@ -28,8 +28,9 @@ struct PlaceContext {
     services::UserDirs user_dirs;
 };
 
-// Home's label for home, a content folder's label for a folder the user
-// directories name, else the folder's name (invalid UTF-8 replaced). A path
+// Home's label for home, else the folder's name on disk (invalid UTF-8
+// replaced), also for the content folders the user directories name: the
+// sidebar calls a folder what the path bar and the listing call it. A path
 // without a name ("/") is labelled with its full text.
 Label favourite_label(std::filesystem::path const& path, PlaceContext const& context);
 

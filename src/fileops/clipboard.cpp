@@ -57,6 +57,8 @@ std::optional<PasteOutcome> paste_clipboard(
     for (auto const& item : clipboard.items) {
         if (auto transferred = transfer_item(item, folder, mode, resolve); !transferred)
             outcome.failures.push_back({ item, transferred.error().text() });
+        else
+            outcome.pasted.push_back(std::move(*transferred));
     }
     auto total = clipboard.items.size();
     if (clipboard.cut) {

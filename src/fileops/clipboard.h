@@ -38,6 +38,8 @@ struct TransferFailure {
 struct PasteOutcome {
     Message notice;
     std::vector<TransferFailure> failures;
+    // Where the items that were pasted now are, in clipboard order.
+    std::vector<std::filesystem::path> pasted;
     // A paste always changes the folder it pasted into.
     bool reload_folder { true };
 

@@ -3,12 +3,51 @@
 #include "fileops/name_allocation.h"
 #include "fileops/transfer_primitives.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 
 #include <sys/stat.h>
 
 namespace files::fileops {
+
+namespace {
+
+    bool equals_ascii_folded(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+
+    // Compressions that follow ".tar" in a name that is read as one extension.
+    constexpr std::string_view tar_compressions[] = { "gz", "bz2", "xz", "zst", "lz", "lzma", "z" };
+
+}
+
+std::size_t rename_stem_length(std::string_view name, ItemKind kind)
+{
+    if (kind == ItemKind::Folder)
+        return name.size();
+    // Leading full stops make a name hidden, not an extension.
+    auto const first = name.find_first_not_of('.');
+    if (first == std::string_view::npos)
+        return name.size();
+    auto const dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot <= first || dot + 1 == name.size())
+        return name.size();
+    auto const extension = name.substr(dot + 1);
+    bool const compressed = std::any_of(std::begin(tar_compressions), std::end(tar_compressions),
+        [&](std::string_view known) { return equals_ascii_folded(extension, known); });
+    if (compressed) {
+        auto const before = name.substr(0, dot);
+        auto const inner = before.rfind('.');
+        if (inner != std::string_view::npos && inner > first && equals_ascii_folded(before.substr(inner + 1), "tar"))
+            return inner;
+    }
+    return dot;
+}
 
 namespace fs = std::filesystem;
 

@@ -8,11 +8,14 @@
 #include "base/result.h"
 #include "fileops/transfer_message.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace files::fileops {
+
+enum class ItemKind : std::uint8_t { File, Folder };
 
 // The text without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
@@ -20,6 +23,12 @@ std::string_view trim_white_space(std::string_view text);
 // The typed text trimmed of Unicode white space at both ends. Fails with
 // files-name-empty when nothing is left, and with files-name-slash when it
 // holds "/" or is not one normal path component ("." or "..").
+// Where the part of a name that a rename starts with selected ends, in bytes:
+// the stem of a file ("Budget" of "Budget.ods", "archive" of
+// "archive.tar.gz"), the whole name of a folder, of a dot-file without a
+// further extension (".profile") and of a name without one.
+std::size_t rename_stem_length(std::string_view name, ItemKind kind);
+
 [[nodiscard]] base::Result<std::string> validate_name(std::string_view typed, MessageResolver const& resolve);
 
 // The first path among folder/name and the numbered "stem n.extension" names

@@ -50,6 +50,16 @@ struct LocalDateTime {
 // Converts an instant to local time with the process's time zone.
 LocalDateTime to_local_date_time(std::int64_t unix_seconds, std::uint32_t nanoseconds);
 
+// Whether an item is a symbolic link, and what its target is. A link is
+// still listed as a file; this only says where opening it leads and which
+// badge it carries.
+enum class LinkKind : std::uint8_t {
+    None, // not a link
+    ToFolder,
+    ToOther, // a file, device, socket or pipe
+    Broken, // the target is missing, unreadable or a loop of links
+};
+
 struct Entry {
     // The file name for display, sorting and the order fingerprint; bytes that
     // are not valid UTF-8 are replaced by U+FFFD.
@@ -64,6 +74,7 @@ struct Entry {
     std::uint64_t size { 0 };
     std::optional<LocalDateTime> modified;
     std::string mime;
+    LinkKind link { LinkKind::None };
 
     // Workspace fields, absent outside the workspace.
     std::optional<SyncState> sync;
@@ -75,6 +86,9 @@ struct Entry {
     OptionalRecord<FileMetadataRecord> metadata;
 
     bool is_hidden() const { return !name.empty() && name.front() == '.'; }
+    // A folder, or a link whose target was a folder when it was listed:
+    // opening it shows a folder.
+    bool opens_as_folder() const { return is_dir || link == LinkKind::ToFolder; }
     bool operator==(Entry const&) const = default;
 };
 

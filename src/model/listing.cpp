@@ -38,6 +38,14 @@ namespace {
         entry.is_dir = S_ISDIR(status.st_mode);
         entry.size = static_cast<std::uint64_t>(status.st_size);
         entry.modified = to_local_date_time(status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
+        if (S_ISLNK(status.st_mode)) {
+            // Only links pay for a second status: the target's kind.
+            struct stat target { };
+            if (fstatat(folder_fd, name, &target, 0) != 0)
+                entry.link = LinkKind::Broken;
+            else
+                entry.link = S_ISDIR(target.st_mode) ? LinkKind::ToFolder : LinkKind::ToOther;
+        }
         return status.st_mode & S_IFMT;
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace files::scenes {
 
@@ -26,7 +27,7 @@ namespace {
         state.entries.clear();
         state.selection.clear();
         state.loading = false;
-        state.load_error = i18n::translate_with("files-directory-read-failed", { { "error", "Permission denied" } });
+        app::set_load_failure(state, base::Error::from_errno(EACCES));
     }
 
     void show_loading(app::FileExplorerWidget& root)

@@ -126,6 +126,25 @@ namespace {
             cairo_move_to(cr, 0, 0.1);
             cairo_line_to(cr, 0, 0.36);
             break;
+        case BadgeGlyph::Link:
+            // A curved arrow: this item stands for another one.
+            cairo_move_to(cr, -0.3, 0.3);
+            cairo_curve_to(cr, -0.3, -0.06, -0.12, -0.2, 0.24, -0.2);
+            cairo_move_to(cr, 0.06, -0.36);
+            cairo_line_to(cr, 0.26, -0.2);
+            cairo_line_to(cr, 0.06, -0.04);
+            break;
+        case BadgeGlyph::BrokenLink:
+            // Two chain ends pulled apart.
+            cairo_move_to(cr, -0.34, 0.1);
+            cairo_line_to(cr, -0.1, 0.1);
+            cairo_move_to(cr, 0.1, -0.1);
+            cairo_line_to(cr, 0.34, -0.1);
+            cairo_move_to(cr, -0.06, -0.34);
+            cairo_line_to(cr, -0.02, -0.2);
+            cairo_move_to(cr, 0.06, 0.34);
+            cairo_line_to(cr, 0.02, 0.2);
+            break;
         case BadgeGlyph::Unreplicated:
             cairo_new_sub_path(cr);
             cairo_arc(cr, 0, 0, 0.3, 0, 2 * pi);
@@ -139,6 +158,15 @@ namespace {
 
 std::optional<Badge> badge_for(model::Entry const& entry)
 {
+    switch (entry.link) {
+    case model::LinkKind::None:
+        break;
+    case model::LinkKind::ToFolder:
+    case model::LinkKind::ToOther:
+        return quiet(BadgeGlyph::Link);
+    case model::LinkKind::Broken:
+        return attention(BadgeGlyph::BrokenLink);
+    }
     if (!entry.availability)
         return badge_for_sync(entry.sync);
     model::AvailabilityRecord const& record = *entry.availability;

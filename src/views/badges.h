@@ -24,6 +24,8 @@ enum class BadgeGlyph : std::uint8_t {
     Pinned,
     Replicated,
     Unreplicated,
+    Link,
+    BrokenLink,
 };
 
 enum class BadgeTone : std::uint8_t {
@@ -37,7 +39,9 @@ struct Badge {
     bool operator==(Badge const&) const = default;
 };
 
-// The first matching rule: sync state without an availability record; then,
+// A symbolic link gets the link badge, a broken one the broken-link badge
+// (links carry no workspace state). Otherwise the first matching rule: sync
+// state without an availability record; then,
 // with a record, a transfer error, an active transfer phase, and finally the
 // residency, pin and replica evidence of an idle record. Nothing for an
 // entry without workspace state.

@@ -60,6 +60,8 @@ struct GridMetrics {
 // Tile size and column count for a content width. Tiles shrink only when two
 // base tiles do not fit but two tiles of at least 132 px would.
 GridMetrics grid_metrics(double content_width, ItemScale scale);
+// The space around the tiles: 10·z from the content's edges.
+double grid_margin(ItemScale scale);
 ui::Rect grid_tile_rect(std::size_t index, ui::Rect content, GridMetrics const& grid, ItemScale scale);
 double grid_content_height(std::size_t count, GridMetrics const& grid, ItemScale scale);
 // The width asked for when no width is offered: one tile plus the margins.

@@ -54,6 +54,8 @@ double grid_content_height(std::size_t count, GridMetrics const& grid, ItemScale
     return margin * s.z + static_cast<double>(rows) * (grid.height + grid.gap);
 }
 
+double grid_margin(ItemScale s) { return margin * s.z; }
+
 double grid_preferred_width(ItemScale s) { return base_width(s) + 2 * margin * s.z; }
 
 GridTileParts grid_tile_parts(ui::Rect tile, bool is_folder, double line_height, ItemScale s)

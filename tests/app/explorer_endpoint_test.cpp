@@ -8,11 +8,13 @@
 #include "support/running_explorer.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +122,90 @@ TEST(ExplorerEndpoint, TheMenuKeyOpensAMenuWhoseItemsArePublishedControls)
     EXPECT_EQ(tree["value"],
         files::i18n::translate_with("files-selected-count",
             { { "base", files::i18n::translate_with("files-copied", { { "count", 1 } }) }, { "count", 1 } }));
+    ask(*client, { { "op", "quit" } });
+}
+
+namespace {
+
+nlohmann::json find_node(nlohmann::json const& node, std::function<bool(nlohmann::json const&)> const& wanted)
+{
+    if (wanted(node))
+        return node;
+    for (auto const& child : node.value("children", nlohmann::json::array())) {
+        if (auto found = find_node(child, wanted); !found.is_null())
+            return found;
+    }
+    return nlohmann::json {};
+}
+
+}
+
+TEST(ExplorerEndpoint, AFolderThatCannotBeReadNamesItselfAndTheReasonInTheInterfaceLanguage)
+{
+    test_support::TempDir dir;
+    auto const folder = dir.make_folder("shown/Unterlagen");
+    RunningExplorer explorer(dir, folder, "de_DE.UTF-8");
+    auto client = test_support::AutomationClient::connect(explorer.socket());
+    ASSERT_TRUE(client) << client.error().text();
+    ask(*client, { { "op", "wait_idle" } });
+    std::filesystem::remove(folder);
+    ask(*client, { { "op", "event" }, { "type", "key" }, { "key", "F5" } });
+    ask(*client, { { "op", "wait_idle" } });
+
+    auto tree = ask(*client, { { "op", "accessibility" } })["tree"];
+    auto detail = find_node(tree, [](nlohmann::json const& node) {
+        return node.value("label", "") == "Dieser Ordner konnte nicht geöffnet werden";
+    });
+    ASSERT_FALSE(detail.is_null()) << tree.dump().substr(0, 2000);
+    EXPECT_EQ(detail["description"], "Unterlagen: Er existiert nicht mehr");
+    EXPECT_FALSE(find_node(tree, [](nlohmann::json const& node) {
+        return node.value("control_id", "") == "files.retry";
+    }).is_null());
+
+    // Try Again reads the folder once it is back.
+    std::filesystem::create_directory(folder);
+    auto retried = ask(*client,
+        { { "op", "invoke" }, { "action_id", "kesu.ui.control.invoke" }, { "kind", 2 },
+            { "payload", nlohmann::json("files.retry").dump() } });
+    EXPECT_EQ(retried["outcome"], "handled") << retried.dump();
+    ask(*client, { { "op", "wait_idle" } });
+    auto snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    EXPECT_EQ(snapshot["directory"], folder.string());
+    EXPECT_TRUE(snapshot["ready"]) << snapshot.dump();
+    ask(*client, { { "op", "quit" } });
+}
+
+TEST(ExplorerEndpoint, OpeningAFolderLinkShowsItsFolderUnderTheLinksPath)
+{
+    test_support::TempDir dir;
+    dir.write("target/one.txt", "1");
+    dir.write("target/two.txt", "2");
+    dir.make_folder("shown");
+    ASSERT_EQ(symlink("../target", (dir / "shown" / "link").c_str()), 0);
+    RunningExplorer explorer(dir, dir / "shown");
+    auto client = test_support::AutomationClient::connect(explorer.socket());
+    ASSERT_TRUE(client) << client.error().text();
+    ask(*client, { { "op", "wait_idle" } });
+
+    auto open = ask(*client,
+        { { "op", "invoke" }, { "action_id", "files.open" }, { "kind", 2 },
+            { "payload", nlohmann::json(files::command::entry_address((dir / "shown" / "link").string())).dump() } });
+    EXPECT_EQ(open["outcome"], "handled") << open.dump();
+    ask(*client, { { "op", "wait_idle" } });
+    auto snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    EXPECT_EQ(snapshot["directory"], (dir / "shown" / "link").string());
+    EXPECT_EQ(snapshot["entry_count"], 2);
+
+    // Alt+Up comes back with the link selected.
+    ask(*client, { { "op", "event" }, { "type", "key" }, { "key", "Up" }, { "modifiers", { "alt" } } });
+    ask(*client, { { "op", "wait_idle" } });
+    snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
+    EXPECT_EQ(snapshot["directory"], (dir / "shown").string());
+    auto tree = ask(*client, { { "op", "accessibility" } })["tree"];
+    auto row = find_node(tree, [](nlohmann::json const& node) { return node.value("label", "") == "link"; });
+    ASSERT_FALSE(row.is_null());
+    auto const states = row.value("states", nlohmann::json::array());
+    EXPECT_NE(std::find(states.begin(), states.end(), "selected"), states.end()) << row.dump();
     ask(*client, { { "op", "quit" } });
 }
 

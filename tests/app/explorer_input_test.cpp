@@ -5,10 +5,13 @@
 #include "ui/offscreen_renderer.h"
 #include "ui/theme.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -191,8 +194,377 @@ TEST(ExplorerRename, KeysTypedBeforeTheNextFrameEditTheName)
     explorer.handle_event(ui::KeyPressed { std::nullopt, "b", {}, false });
     explorer.handle_event(ui::KeyPressed { ui::Key::Enter, {}, {}, false });
     EXPECT_FALSE(explorer.state().inline_rename_open);
-    EXPECT_TRUE(fs::exists(dir / "shown" / "b")) << dir.listing().size();
+    // The stem was selected, so the extension stays.
+    EXPECT_TRUE(fs::exists(dir / "shown" / "b.txt")) << dir.listing().size();
     EXPECT_FALSE(fs::exists(dir / "shown" / "a.txt"));
+}
+
+namespace {
+
+void press_key(files::app::FileExplorerWidget& explorer, ui::Key key, ui::Modifiers modifiers = {})
+{
+    explorer.handle_event(ui::KeyPressed { key, {}, modifiers, false });
+}
+
+void type_text(files::app::FileExplorerWidget& explorer, std::string const& text)
+{
+    explorer.handle_event(ui::KeyPressed { std::nullopt, text, {}, false });
+}
+
+ui::Modifiers shift_key()
+{
+    ui::Modifiers modifiers;
+    modifiers.shift = true;
+    return modifiers;
+}
+
+ui::Modifiers alt_key()
+{
+    ui::Modifiers modifiers;
+    modifiers.alt = true;
+    return modifiers;
+}
+
+ui::Modifiers control_key()
+{
+    ui::Modifiers modifiers;
+    modifiers.control = true;
+    return modifiers;
+}
+
+std::string primary_name(files::app::FileExplorerWidget const& explorer)
+{
+    auto const& state = explorer.state();
+    auto primary = state.selection.primary();
+    return primary && *primary < state.entries.size() ? state.entries[*primary].name : std::string("(none)");
+}
+
+std::vector<std::string> selected_names(files::app::FileExplorerWidget const& explorer)
+{
+    std::vector<std::string> names;
+    for (auto index : explorer.state().selection.selected())
+        names.push_back(explorer.state().entries[index].name);
+    return names;
+}
+
+// The part of the viewport where rows can be read: below the list's header.
+ui::Rect readable_area(files::app::FileExplorerWidget const& explorer)
+{
+    auto area = explorer.state().viewport_rect.value_or(ui::Rect {});
+    if (explorer.state().view_mode == files::app::ViewMode::List)
+        area.top += 30; // the header, at zoom 0
+    return area;
+}
+
+// Whether the entry's row or tile lies wholly inside the readable area, as
+// last laid out.
+bool fully_visible(files::app::FileExplorerWidget& explorer, std::string const& name)
+{
+    auto const tree = explorer.accessibility();
+    auto const* row = find_labelled(tree, name);
+    if (!row)
+        return false;
+    auto const area = readable_area(explorer);
+    return row->bounds.top >= area.top - 0.5 && row->bounds.bottom <= area.bottom + 0.5;
+}
+
+std::vector<std::string> names_in(fs::path const& folder)
+{
+    std::vector<std::string> names;
+    for (auto const& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string numbered(char const* prefix, int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03d.txt", prefix, i);
+    return name;
+}
+
+}
+
+TEST(ExplorerKeys, MovingThePrimaryEntryScrollsItIntoView)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 300; ++i)
+        dir.write("shown/" + numbered("f", i), "x");
+    for (auto mode : { files::app::ViewMode::List, files::app::ViewMode::Grid }) {
+        SCOPED_TRACE(mode == files::app::ViewMode::List ? "list" : "grid");
+        files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+        explorer.mutable_state().view_mode = mode;
+        render(explorer);
+
+        press_key(explorer, ui::Key::End);
+        render(explorer);
+        EXPECT_EQ(primary_name(explorer), "f299.txt");
+        EXPECT_TRUE(fully_visible(explorer, "f299.txt"));
+        EXPECT_GT(explorer.state().scroll_offset->y, 0);
+
+        press_key(explorer, ui::Key::Home);
+        render(explorer);
+        EXPECT_EQ(primary_name(explorer), "f000.txt");
+        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+
+        // Walking down past the bottom edge keeps the primary entry in view
+        // (in the grid Down moves by one or by a row, depending on focus).
+        for (int step = 0; *explorer.state().selection.primary() < 70; ++step) {
+            ASSERT_LT(step, 70);
+            press_key(explorer, ui::Key::Down);
+            render(explorer);
+            ASSERT_TRUE(fully_visible(explorer, primary_name(explorer))) << primary_name(explorer);
+        }
+        EXPECT_GT(explorer.state().scroll_offset->y, 0);
+        // And back up past the top edge, under the list's header.
+        for (int step = 0; *explorer.state().selection.primary() > 0; ++step) {
+            ASSERT_LT(step, 70);
+            press_key(explorer, ui::Key::Up);
+            render(explorer);
+            ASSERT_TRUE(fully_visible(explorer, primary_name(explorer))) << primary_name(explorer);
+        }
+        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+    }
+}
+
+TEST(ExplorerKeys, PageKeysMoveByWhatOnePageShows)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 300; ++i)
+        dir.write("shown/" + numbered("f", i), "x");
+    for (auto mode : { files::app::ViewMode::List, files::app::ViewMode::Grid }) {
+        SCOPED_TRACE(mode == files::app::ViewMode::List ? "list" : "grid");
+        files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+        explorer.mutable_state().view_mode = mode;
+        render(explorer);
+        press_key(explorer, ui::Key::Home);
+        render(explorer);
+
+        // From the top, Page Down lands on the last item the page shows in
+        // full, without scrolling.
+        press_key(explorer, ui::Key::PageDown);
+        render(explorer);
+        auto const first_page_end = *explorer.state().selection.primary();
+        EXPECT_GT(first_page_end, 5u);
+        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+        EXPECT_TRUE(fully_visible(explorer, explorer.state().entries[first_page_end].name));
+
+        // The next page starts where the last one ended: the item stays on
+        // screen, now at the top.
+        auto const before = explorer.state().entries[first_page_end].name;
+        press_key(explorer, ui::Key::PageDown);
+        render(explorer);
+        auto const second_page_end = *explorer.state().selection.primary();
+        EXPECT_EQ(second_page_end, 2 * first_page_end);
+        EXPECT_TRUE(fully_visible(explorer, before));
+        EXPECT_TRUE(fully_visible(explorer, primary_name(explorer)));
+
+        // Shift extends from the anchor; Page Up stops at the first item.
+        press_key(explorer, ui::Key::PageUp, shift_key());
+        EXPECT_EQ(*explorer.state().selection.primary(), first_page_end);
+        EXPECT_EQ(explorer.state().selection.size(), first_page_end + 1);
+        press_key(explorer, ui::Key::PageUp);
+        press_key(explorer, ui::Key::PageUp);
+        render(explorer);
+        EXPECT_EQ(primary_name(explorer), "f000.txt");
+        EXPECT_EQ(explorer.state().selection.size(), 1u);
+        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+
+        // Page Down at the end stays on the last item.
+        press_key(explorer, ui::Key::End);
+        press_key(explorer, ui::Key::PageDown);
+        EXPECT_EQ(primary_name(explorer), "f299.txt");
+    }
+}
+
+TEST(ExplorerKeys, TypingSelectsTheFirstNameThatStartsWithTheTypedText)
+{
+    test_support::TempDir dir;
+    for (char const* name : { "alpha.txt", "Beta.txt", "bravo.txt", "Été.txt", "charlie.txt" })
+        dir.write(std::string("shown/") + name, "x");
+    for (int i = 0; i < 200; ++i)
+        dir.write("shown/" + numbered("zulu", i), "x");
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    render(explorer);
+
+    // The frames are the clock: the host runs one right after every key, and
+    // one when a second has passed since the last key, which ends the word.
+    auto const start = ui::Clock::now() + std::chrono::hours(1);
+    auto frame = [&](int milliseconds) {
+        explorer.sync(ui::FrameContext { start + std::chrono::milliseconds(milliseconds) });
+    };
+    struct Step {
+        char const* typed;
+        int at; // milliseconds
+        char const* selected;
+    };
+    Step const steps[] = {
+        { "b", 0, "Beta.txt" }, // case does not matter
+        { "R", 700, "bravo.txt" }, // "br"
+        { "x", 900, "bravo.txt" }, // no name starts with "brx": nothing moves
+        { "e", 1800, "bravo.txt" }, // "brxe": 0.9 s after the last key, the same word
+        { "e", 2900, "Été.txt" }, // 1.1 s after it: a new word, accents ignored
+        { "c", 3300, "Été.txt" }, // "ec" matches nothing
+        { "c", 4400, "charlie.txt" },
+        { "Z", 5500, "zulu000.txt" },
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.typed);
+        frame(step.at);
+        type_text(explorer, step.typed);
+        frame(step.at + 5);
+        EXPECT_EQ(primary_name(explorer), step.selected);
+        EXPECT_EQ(explorer.state().selection.size(), 1u);
+    }
+
+    // A match far down is scrolled into view.
+    frame(5600);
+    type_text(explorer, "ulu199");
+    frame(5605);
+    EXPECT_EQ(primary_name(explorer), "zulu199.txt");
+    render(explorer);
+    EXPECT_TRUE(fully_visible(explorer, "zulu199.txt"));
+
+    // A space continues a word but starts none; "?" still opens the
+    // shortcuts sheet.
+    frame(8000);
+    explorer.handle_event(ui::KeyPressed { ui::Key::Space, " ", {}, false });
+    EXPECT_EQ(primary_name(explorer), "zulu199.txt");
+    type_text(explorer, "?");
+    EXPECT_TRUE(explorer.state().sheet.has_value());
+}
+
+TEST(ExplorerKeys, AltArrowsGoBackForwardAndUpAndUpSelectsTheFolderLeft)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 80; ++i)
+        dir.make_folder("parent/" + numbered("d", i));
+    auto const inner = dir / "parent" / numbered("d", 75);
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "parent"));
+    render(explorer);
+    explorer.navigate(inner);
+    render(explorer);
+
+    press_key(explorer, ui::Key::Up, alt_key());
+    render(explorer);
+    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    EXPECT_EQ(selected_names(explorer), (std::vector<std::string> { numbered("d", 75) }));
+    EXPECT_TRUE(fully_visible(explorer, numbered("d", 75)));
+
+    press_key(explorer, ui::Key::Left, alt_key());
+    EXPECT_EQ(explorer.state().current_path, inner);
+    press_key(explorer, ui::Key::Right, alt_key());
+    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    // With Alt, the arrows do not move the selection.
+    press_key(explorer, ui::Key::Down, alt_key());
+    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    EXPECT_TRUE(explorer.state().selection.empty());
+}
+
+TEST(ExplorerKeys, PastedItemsAreSelectedAndShown)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 100; ++i)
+        dir.write("shown/" + numbered("f", i), "x");
+    dir.write("shown/zz-one.txt", "1");
+    dir.write("shown/zz-two.txt", "2");
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    render(explorer);
+    press_key(explorer, ui::Key::End);
+    press_key(explorer, ui::Key::Up, shift_key());
+    explorer.handle_event(ui::KeyPressed { std::nullopt, "c", control_key(), false });
+    press_key(explorer, ui::Key::Home);
+    render(explorer);
+    ASSERT_EQ(explorer.state().scroll_offset->y, 0);
+
+    explorer.handle_event(ui::KeyPressed { std::nullopt, "v", control_key(), false });
+    render(explorer);
+    EXPECT_EQ(selected_names(explorer), (std::vector<std::string> { "zz-one 2.txt", "zz-two 2.txt" }));
+    EXPECT_TRUE(fully_visible(explorer, primary_name(explorer)));
+}
+
+TEST(ExplorerRename, TheEditorSelectsTheStemSoTypingKeepsTheExtension)
+{
+    struct Case {
+        char const* name;
+        bool folder;
+        char const* typed;
+        char const* renamed;
+    };
+    Case const cases[] = {
+        { "Budget.ods", false, "Budget copy", "Budget copy.ods" },
+        { "archive.tar.gz", false, "backup", "backup.tar.gz" },
+        { ".profile", false, ".bashrc", ".bashrc" },
+        { "README", false, "NOTES", "NOTES" },
+        { "Photos.2024", true, "Old", "Old" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        if (c.folder)
+            dir.make_folder(std::string("shown/") + c.name);
+        else
+            dir.write(std::string("shown/") + c.name, "x");
+        auto environment = test_support::explorer_environment(dir, dir / "shown");
+        files::app::FileExplorerWidget explorer(environment);
+        explorer.mutable_state().show_hidden = true;
+        explorer.reload();
+        render(explorer);
+        press_key(explorer, ui::Key::Down);
+        press_key(explorer, ui::Key::F2);
+        render(explorer);
+        type_text(explorer, c.typed);
+        press_key(explorer, ui::Key::Enter);
+        EXPECT_FALSE(explorer.state().inline_rename_open);
+        EXPECT_EQ(names_in(dir / "shown"), (std::vector<std::string> { c.renamed }));
+    }
+}
+
+TEST(ExplorerLinks, OpeningALinkToAFolderShowsTheFolderAtTheLinksPath)
+{
+    test_support::TempDir dir;
+    dir.write("real/inside.txt", "x");
+    dir.write("shown/file.txt", "x");
+    dir.make_folder("shown/zz-folder");
+    ASSERT_EQ(symlink("../real", (dir / "shown" / "a-folder-link").c_str()), 0);
+    ASSERT_EQ(symlink("file.txt", (dir / "shown" / "b-file-link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (dir / "shown" / "c-broken-link").c_str()), 0);
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    render(explorer);
+    // Links are listed as files, after the folder.
+    ASSERT_EQ(explorer.state().entries.front().name, "zz-folder");
+
+    // A double click on the link opens it as a folder, under the link's path.
+    auto tree = explorer.accessibility();
+    auto const* link = find_labelled(tree, "a-folder-link");
+    ASSERT_NE(link, nullptr);
+    auto const at = link->bounds.center();
+    for (int click = 1; click <= 2; ++click) {
+        explorer.handle_event(ui::PointerPressed { at, ui::PointerButton::Primary, {}, click });
+        explorer.handle_event(ui::PointerReleased { at, ui::PointerButton::Primary, {} });
+    }
+    EXPECT_EQ(explorer.state().current_path, dir / "shown" / "a-folder-link");
+    EXPECT_FALSE(explorer.state().load_error.has_value());
+    ASSERT_EQ(explorer.state().entries.size(), 1u);
+    EXPECT_EQ(explorer.state().entries.front().path, (dir / "shown" / "a-folder-link" / "inside.txt").string());
+
+    // Up returns to the folder holding the link, with the link selected.
+    press_key(explorer, ui::Key::Backspace);
+    EXPECT_EQ(explorer.state().current_path, dir / "shown");
+    EXPECT_EQ(selected_names(explorer), (std::vector<std::string> { "a-folder-link" }));
+
+    // Links to files and broken links go to the desktop's opener instead:
+    // the explorer stays where it is.
+    for (char const* name : { "b-file-link", "c-broken-link" }) {
+        SCOPED_TRACE(name);
+        explorer.reload();
+        type_text(explorer, name);
+        ASSERT_EQ(primary_name(explorer), name);
+        press_key(explorer, ui::Key::Enter);
+        EXPECT_EQ(explorer.state().current_path, dir / "shown");
+        EXPECT_TRUE(explorer.state().notice.has_value());
+    }
 }
 
 TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack)

@@ -1,11 +1,15 @@
 #include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "app/zoom_file.h"
+#include "i18n/translate.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using files::app::ExplorerState;
 using files::app::LoadHooks;
@@ -115,8 +119,53 @@ TEST(Navigation, FailedLoadKeepsPathForRetryAndRereadIgnoresFailure)
     files::app::reload(s, hooks);
     EXPECT_TRUE(s.entries.empty());
     ASSERT_TRUE(s.load_error);
-    EXPECT_NE(s.load_error->find("No such file or directory"), std::string::npos) << *s.load_error;
+    EXPECT_EQ(s.load_error_reason, files::i18n::translate("files-error-not-found"));
+    EXPECT_EQ(s.load_error,
+        files::i18n::translate_with("files-directory-read-failed", { { "error", *s.load_error_reason } }));
     EXPECT_EQ(s.current_path, dir / "shown");
+}
+
+TEST(Navigation, AFailedLoadGivesTheReasonInTheInterfaceLanguage)
+{
+    test_support::TempDir dir;
+    dir.write("a-file", "x");
+    ASSERT_EQ(symlink("loop-b", (dir / "loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", (dir / "loop-b").c_str()), 0);
+    struct Case {
+        char const* what;
+        fs::path path;
+        char const* message;
+    };
+    Case const cases[] = {
+        { "missing", dir / "gone", "files-error-not-found" },
+        { "a file", dir / "a-file", "files-error-not-a-folder" },
+        { "a loop of links", dir / "loop-a", "files-error-link-loop" },
+    };
+    LoadHooks hooks;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExplorerState s;
+        files::app::load(s, c.path, hooks);
+        EXPECT_EQ(s.load_error_reason, files::i18n::translate(c.message));
+        EXPECT_TRUE(s.load_error.has_value());
+    }
+    // The reasons that cannot be staged on a real folder here (the tests may
+    // run with every permission), and one without a message of its own.
+    struct Code {
+        int code;
+        std::string reason;
+    };
+    Code const codes[] = {
+        { EACCES, files::i18n::translate("files-error-permission-denied") },
+        { EPERM, files::i18n::translate("files-error-permission-denied") },
+        { EIO, files::i18n::translate("files-error-io") },
+        { EMFILE, std::strerror(EMFILE) },
+    };
+    for (auto const& c : codes) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(files::app::load_failure_reason(base::Error::from_errno(c.code)), c.reason);
+    }
+    EXPECT_EQ(files::app::load_failure_reason(base::Error::from_text("archive is damaged")), "archive is damaged");
 }
 
 TEST(Navigation, RereadKeepsSelectionByIdentityAndIgnoresNoChange)

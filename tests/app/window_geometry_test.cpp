@@ -66,6 +66,24 @@ TEST(WindowGeometry, ShortenedTexts)
     EXPECT_EQ(load_error_detail("No such file or directory"), "No such file or directory");
 }
 
+TEST(WindowGeometry, FolderNames)
+{
+    struct Case {
+        char const* path;
+        char const* name;
+    };
+    Case const cases[] = {
+        { "/home/ada/Documents/locked-folder", "locked-folder" },
+        { "/home/ada/Documents/", "Documents" },
+        { "/srv/caf\xE9", "caf\xEF\xBF\xBD" },
+        { "/", "/" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files::app::folder_name(c.path), c.name);
+    }
+}
+
 TEST(WindowGeometry, StatusTextCountsAndSelection)
 {
     files::app::ExplorerState state;

@@ -95,7 +95,8 @@ TEST(DragAndMenu, ContextMenuByRightClickAndByTheMenuKey)
         auto const* editor = v.node("files.rename_input");
         return !v.has_menu() && editor && editor->value("value", "") == "second.txt";
     }));
-    desktop.type("renamed.txt");
+    // The stem is selected; the extension stays.
+    desktop.type("renamed");
     desktop.key("Return");
     ASSERT_TRUE(desktop.wait_for("the renamed entry",
         [](View const& v) { return v.row_names() == Names { "renamed.txt" } && v.status().starts_with("Renamed"); }));

@@ -88,8 +88,8 @@ TEST(FileOperations, F2RenameTypingNonAsciiCharacters)
     ASSERT_TRUE(desktop.wait_for(
         "draft.txt selected", [](View const& v) { return v.selected_names() == Names { "draft.txt" }; }));
     desktop.key("F2");
-    // The editor opens over the name with all of it selected; typing replaces
-    // it. Keys typed before the editor has shown its text are lost (reported),
+    // The editor opens over the name with its stem selected; typing replaces
+    // the stem and keeps ".txt". Keys typed before the editor has shown its text are lost (reported),
     // so the test waits for it as a person looks for it.
     ASSERT_TRUE(desktop.wait_for("the name editor", [](View const& v) {
         auto const* editor = v.node("files.rename_input");
@@ -104,7 +104,7 @@ TEST(FileOperations, F2RenameTypingNonAsciiCharacters)
     desktop.key("ssharp");
     desktop.type("e ");
     desktop.key("shift+odiaeresis");
-    desktop.type("l.txt");
+    desktop.type("l");
     desktop.key("Return");
     auto renamed = desktop.wait_for("the renamed entry", [&](View const& v) {
         return v.row("draft.txt") == nullptr && v.row(name) != nullptr && v.status().starts_with("Renamed");

@@ -40,7 +40,7 @@ TEST_F(FavouritesFile, LoadTrimsLinesSkipsBlanksAndKeepsOrder)
         (std::vector<path> { "/srv/b", "/srv/a", "~/notes", m_home / "Documents", "/gone/for/good" }));
     ASSERT_EQ(loaded.size(), 5u);
     EXPECT_EQ(loaded[0].label, Label::literal("b"));
-    EXPECT_EQ(loaded[3].label, Label::message("files-place-documents"));
+    EXPECT_EQ(loaded[3].label, Label::literal("Documents"));
     EXPECT_EQ(loaded[3].kind, PlaceKind::Documents);
 }
 

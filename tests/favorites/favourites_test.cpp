@@ -38,8 +38,10 @@ TEST_F(Favourites, LabelsAndKinds)
     Case const cases[] = {
         { m_home, Label::message("files-place-home"), PlaceKind::Home },
         { m_home / "", Label::message("files-place-home"), PlaceKind::Home },
-        { m_home / "Tunes", Label::message("files-place-music"), PlaceKind::Music },
-        { m_home / "Documents/", Label::message("files-place-documents"), PlaceKind::Documents },
+        // Content folders keep their kind (the icon) and are called by their
+        // name on disk, as the path bar and the listing call them.
+        { m_home / "Tunes", Label::literal("Tunes"), PlaceKind::Music },
+        { m_home / "Documents/", Label::literal("Documents"), PlaceKind::Documents },
         { m_home / "Music", Label::literal("Music"), PlaceKind::Folder },
         { "/srv/Projects/", Label::literal("Projects"), PlaceKind::Folder },
         { "/srv/caf\xE9", Label::literal("caf\xEF\xBF\xBD"), PlaceKind::Folder },
@@ -61,8 +63,8 @@ TEST_F(Favourites, DefaultsAreHomeThenExistingContentFoldersInServiceOrder)
 
     std::vector<Favourite> expected {
         { Label::message("files-place-home"), m_home, PlaceKind::Home },
-        { Label::message("files-place-music"), m_home / "Tunes", PlaceKind::Music },
-        { Label::message("files-place-videos"), m_home / "Videos", PlaceKind::Videos },
+        { Label::literal("Tunes"), m_home / "Tunes", PlaceKind::Music },
+        { Label::literal("Videos"), m_home / "Videos", PlaceKind::Videos },
     };
     EXPECT_EQ(default_favourites(context()), expected);
     EXPECT_TRUE(default_favourites({}).empty());

@@ -36,6 +36,37 @@ std::string error_of(base::Result<fs::path> const& result) { return result ? "ok
 
 }
 
+TEST(RenameStemLength, SelectsTheStemOfFilesAndTheWholeNameOtherwise)
+{
+    struct Case {
+        char const* name;
+        ItemKind kind;
+        char const* selected;
+    };
+    Case const cases[] = {
+        { "Budget.ods", ItemKind::File, "Budget" },
+        { "archive.tar.gz", ItemKind::File, "archive" },
+        { "backup.TAR.XZ", ItemKind::File, "backup" },
+        { "photo.2024.jpeg", ItemKind::File, "photo.2024" },
+        { "notes.gz", ItemKind::File, "notes" },
+        { "tar.gz", ItemKind::File, "tar" },
+        { "README", ItemKind::File, "README" },
+        { ".profile", ItemKind::File, ".profile" },
+        { "..hidden", ItemKind::File, "..hidden" },
+        { ".eslintrc.json", ItemKind::File, ".eslintrc" },
+        { "profile.", ItemKind::File, "profile." },
+        { "Projects.2024", ItemKind::Folder, "Projects.2024" },
+        { "New Folder", ItemKind::Folder, "New Folder" },
+        { "Grüße.odt", ItemKind::File, "Grüße" },
+        { "", ItemKind::File, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string_view const name(c.name);
+        EXPECT_EQ(name.substr(0, rename_stem_length(name, c.kind)), c.selected);
+    }
+}
+
 TEST(ValidateName, TrimsAndRejectsWhatIsNotOneName)
 {
     struct Case {

@@ -48,6 +48,9 @@ TEST_F(ClipboardCommands, CopiedItemsCanBePastedAgain)
     }
     EXPECT_EQ(clipboard.items, (std::vector<fs::path> { file }));
     EXPECT_EQ(dir.listing(), (std::vector<std::string> { "report 2.txt", "report 3.txt", "report.txt" }));
+    auto again = paste_clipboard(clipboard, dir.path(), resolve);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pasted, (std::vector<fs::path> { dir / "report 4.txt" }));
 }
 
 TEST_F(ClipboardCommands, CutPasteKeepsExactlyTheFailedItems)
@@ -64,6 +67,8 @@ TEST_F(ClipboardCommands, CutPasteKeepsExactlyTheFailedItems)
     EXPECT_EQ(clipboard.items, (std::vector<fs::path> { vanished }));
     EXPECT_TRUE(clipboard.cut);
     EXPECT_EQ(transfer_test::names_in(target), (std::vector<std::string> { "a.txt", "c.txt" }));
+    // Only what arrived counts as pasted.
+    EXPECT_EQ(outcome->pasted, (std::vector<fs::path> { target / "a.txt", target / "c.txt" }));
     auto answer = outcome->invocation_result();
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().text(), "paste failed: " + vanished.string() + ": No such file or directory");

@@ -173,7 +173,7 @@ namespace {
             Json const dumped = Json::parse(resource_to_json(resource).dump(4));
             std::vector<Outline> const expected = outlines_of(resource);
             std::vector<Outline> const actual = outlines_of(dumped);
-            EXPECT_EQ(expected.size(), 426u);
+            EXPECT_EQ(expected.size(), 431u);
             EXPECT_TRUE(actual == expected);
             std::size_t variants = 0;
             for (auto const& outline : actual)

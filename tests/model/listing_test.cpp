@@ -66,6 +66,47 @@ namespace {
         EXPECT_EQ(link->size, std::string("target-folder").size());
     }
 
+    TEST(ListDirectory, LinksKnowTheirTargetsKindAndStayFiles)
+    {
+        TempDir dir;
+        dir.make_folder("folder");
+        dir.write("file.txt", "x");
+        ASSERT_EQ(symlink("folder", (dir / "to-folder").c_str()), 0);
+        ASSERT_EQ(symlink("file.txt", (dir / "to-file").c_str()), 0);
+        ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+        ASSERT_EQ(symlink("loop-b", (dir / "loop-a").c_str()), 0);
+        ASSERT_EQ(symlink("loop-a", (dir / "loop-b").c_str()), 0);
+        ASSERT_EQ(symlink("to-folder", (dir / "chain").c_str()), 0);
+
+        struct Case {
+            char const* name;
+            LinkKind link;
+            bool opens_as_folder;
+        };
+        Case const cases[] = {
+            { "folder", LinkKind::None, true },
+            { "file.txt", LinkKind::None, false },
+            { "to-folder", LinkKind::ToFolder, true },
+            { "to-file", LinkKind::ToOther, false },
+            { "dangling", LinkKind::Broken, false },
+            { "loop-a", LinkKind::Broken, false },
+            { "chain", LinkKind::ToFolder, true },
+        };
+        // Both ways of reading a folder describe links alike.
+        for (auto metadata : { WorkspaceMetadata::Skip, WorkspaceMetadata::Read }) {
+            auto entries = list_directory(dir.path(), metadata);
+            ASSERT_TRUE(entries.has_value());
+            for (auto const& c : cases) {
+                SCOPED_TRACE(c.name);
+                Entry const* entry = find(*entries, c.name);
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->link, c.link);
+                EXPECT_EQ(entry->opens_as_folder(), c.opens_as_folder);
+                EXPECT_EQ(entry->is_dir, std::string(c.name) == "folder");
+            }
+        }
+    }
+
     TEST(ListDirectory, NonUtf8NameIsReplacedForDisplayButThePathKeepsTheBytes)
     {
         TempDir dir;

@@ -142,8 +142,10 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         auto arranged = arrange({ "error", output("error.png").string() });
         auto const& state = arranged.root->state();
         EXPECT_TRUE(state.entries.empty());
-        EXPECT_EQ(state.load_error,
-            files::i18n::translate_with("files-directory-read-failed", { { "error", "Permission denied" } }));
+        auto const reason = files::i18n::translate("files-error-permission-denied");
+        EXPECT_EQ(state.load_error_reason, reason);
+        EXPECT_EQ(
+            state.load_error, files::i18n::translate_with("files-directory-read-failed", { { "error", reason } }));
     }
     {
         SCOPED_TRACE("loading");

@@ -20,7 +20,9 @@ std::filesystem::path explorer_program();
 
 class RunningExplorer {
 public:
-    RunningExplorer(TempDir const& dir, std::filesystem::path const& folder);
+    // `language` is the LANG the program starts with.
+    RunningExplorer(
+        TempDir const& dir, std::filesystem::path const& folder, std::string const& language = "en_US.UTF-8");
     ~RunningExplorer();
     RunningExplorer(RunningExplorer const&) = delete;
     RunningExplorer& operator=(RunningExplorer const&) = delete;

@@ -23,6 +23,13 @@ Entry with(std::optional<SyncState> sync, std::optional<AvailabilityRecord> reco
     return entry;
 }
 
+Entry link(LinkKind kind)
+{
+    Entry entry = view_fixtures::file("/w", "a.txt");
+    entry.link = kind;
+    return entry;
+}
+
 AvailabilityRecord resident(AvailabilityPolicy policy, ReplicaState replicas, std::uint32_t durable)
 {
     AvailabilityRecord record = availability(ResidencyState::Resident);
@@ -43,6 +50,9 @@ TEST(Badges, FirstMatchingRuleWins)
 
     Case const cases[] = {
         { "plain file", with(std::nullopt, std::nullopt), std::nullopt },
+        { "link to a folder", link(LinkKind::ToFolder), Badge { G::Link, BadgeTone::Quiet } },
+        { "link to a file", link(LinkKind::ToOther), Badge { G::Link, BadgeTone::Quiet } },
+        { "broken link", link(LinkKind::Broken), Badge { G::BrokenLink, BadgeTone::Attention } },
         { "sync local", with(SyncState::Local, std::nullopt), Badge { G::Local, BadgeTone::Quiet } },
         { "sync projected", with(SyncState::Projected, std::nullopt), quiet_online },
         { "sync downloading", with(SyncState::Downloading, std::nullopt),

@@ -171,3 +171,37 @@ TEST(FileViewThumbnails, OnlyVisibleRowsAskForThumbnails)
 }
 
 }
+
+TEST(FileViewBadges, LinksCarryTheLinkBadgeAndBrokenLinksTheirOwn)
+{
+    view_fixtures::Harness h;
+    for (auto link :
+        { files::model::LinkKind::None, files::model::LinkKind::ToFolder, files::model::LinkKind::Broken }) {
+        Entry entry = view_fixtures::file("/w", "item-" + std::to_string(static_cast<int>(link)));
+        entry.link = link;
+        h.entries.push_back(entry);
+    }
+    auto image = h.render({ 800, 400 });
+    auto const& theme = ui::Theme::light();
+    auto const columns = list_columns(h.view->bounds(), {});
+    struct Case {
+        std::size_t row;
+        ui::Color badge;
+    };
+    // Inside the badge's circle, away from the glyph's strokes.
+    Case const cases[] = { { 1, theme.muted }, { 2, theme.attention } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto icon = list_icon_rect(list_row_rect(c.row, h.view->bounds(), {}), columns, {});
+        double const diameter = std::max(0.62 * icon.width(), 9.0);
+        EXPECT_TRUE(near(
+            image.pixel(static_cast<int>(icon.right + 0.4 * diameter), static_cast<int>(icon.bottom + 0.3 * diameter)),
+            c.badge, 0.05));
+    }
+    // A plain file has nothing there.
+    auto plain = list_icon_rect(list_row_rect(0, h.view->bounds(), {}), columns, {});
+    double const diameter = std::max(0.62 * plain.width(), 9.0);
+    EXPECT_FALSE(near(
+        image.pixel(static_cast<int>(plain.right + 0.4 * diameter), static_cast<int>(plain.bottom + 0.3 * diameter)),
+        theme.muted, 0.05));
+}
