@@ -75,6 +75,29 @@ namespace {
         EXPECT_TRUE(errors.empty());
     }
 
+    TEST(Translate, TypeAndAccessLinesOfThePropertiesSheet)
+    {
+        struct Case {
+            char const* locale;
+            char const* id;
+            char const* text;
+        };
+        Case const cases[] = {
+            { "en-US", "files-property-mime", "MIME type: application/pdf" },
+            { "en-US", "files-property-permissions", "Permissions: rw-r--r-- (644)" },
+            { "en-US", "files-property-owner", "Owner: alice, group staff" },
+            { "de-DE", "files-property-mime", "MIME-Typ: application/pdf" },
+            { "de-DE", "files-property-permissions", "Zugriffsrechte: rw-r--r-- (644)" },
+            { "de-DE", "files-property-owner", "Eigentümer: alice, Gruppe staff" },
+        };
+        fluent::Arguments const arguments { { "mime", "application/pdf" }, { "permissions", "rw-r--r--" },
+            { "octal", "644" }, { "owner", "alice" }, { "group", "staff" } };
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(test.locale) + " " + test.id);
+            EXPECT_EQ(translate_in(locale(test.locale), test.id, arguments), test.text);
+        }
+    }
+
     TEST(Translate, QuotedTextsAreExact)
     {
         auto const en = en_us();
