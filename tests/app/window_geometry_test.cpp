@@ -100,6 +100,31 @@ TEST(WindowGeometry, StatusTextGroupsLargeCountsAsTheLocaleDoes)
     EXPECT_EQ(files::app::status_text(state), files::i18n::translate_with("files-item-count", { { "count", 1 } }));
 }
 
+TEST(WindowGeometry, WindowTitleIsTheFolderName)
+{
+    struct Case {
+        char const* path;
+        std::string title;
+    };
+    Case const cases[] = {
+        { "/home/u", files::i18n::translate("files-place-home") },
+        { "/home/u/Projects", "Projects" },
+        { "/home/u/Projects/", "Projects" },
+        { "/usr/bin", "bin" },
+        { "/", "/" },
+        { "/srv/team/Design", "Design" },
+        { "/home/u/bad\xFFname", "bad\uFFFDname" },
+    };
+    files::app::ExplorerState state;
+    state.home_folder = "/home/u";
+    state.workspace_roots = { "/srv/team" };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        state.current_path = c.path;
+        EXPECT_EQ(files::app::window_title(state), c.title);
+    }
+}
+
 TEST(WindowGeometry, KeyboardShortcutsSheetHasElevenLines)
 {
     auto sheet = files::app::keyboard_shortcuts_sheet();
