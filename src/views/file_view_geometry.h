@@ -69,7 +69,8 @@ struct GridMetrics {
 
 // Tile size and column count for a content width. Tiles shrink only when two
 // base tiles do not fit but two tiles of at least 132 px would. The base
-// height holds one label line; tiles are taller by the further label lines.
+// height holds one label line at the item scale; tiles hold the whole label
+// at its own size instead, so they are 17·u·(3 - z) taller.
 GridMetrics grid_metrics(double content_width, ItemScale scale);
 ui::Rect grid_tile_rect(std::size_t index, ui::Rect content, GridMetrics const& grid, ItemScale scale);
 double grid_content_height(std::size_t count, GridMetrics const& grid, ItemScale scale);

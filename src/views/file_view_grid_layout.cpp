@@ -35,7 +35,9 @@ GridMetrics grid_metrics(double content_width, ItemScale s)
         grid.width = half;
         grid.height = std::min(base_height(s), 0.9 * half);
     }
-    grid.height += static_cast<double>(grid_label_lines - 1) * grid_label_line_height(s);
+    // The base height holds one label line at the item scale; the label is
+    // set at the interface scale instead, over all its lines.
+    grid.height += grid_label_block(s) - grid_label_line_height(s) * s.z;
     double step = grid.width + grid.gap;
     grid.columns = 1;
     // A shrunk tile is exactly half of what remains, so the quotient is 2 up

@@ -10,8 +10,10 @@ using namespace files::views;
 using files::model::SortKey;
 
 constexpr double eps = 1e-9;
-// A tile holds three label lines of 17 px (at u = 1); the base height holds one.
+// A tile holds three label lines of 17 px (at u = 1) where the base height
+// holds one of 17·z.
 constexpr double two_more_lines = 2 * 17;
+double label_lines_beyond_base(double z) { return 17 * (3 - z); }
 
 ui::Rect content_of_width(double width) { return { 0, 0, width, 1000 }; }
 
@@ -125,9 +127,9 @@ TEST(GridGeometry, TileSizeAndColumnCountByWidth)
         { 259, 1.0, 112, 104 + two_more_lines, 1 }, // usable 239 < 240; 111.5 < 132
         { 283, 1.0, 112, 104 + two_more_lines, 2 }, { 290, 1.0, 112, 104 + two_more_lines, 2 },
         { 300, 1.0, 112, 104 + two_more_lines, 2 }, // floor(296 / 128) = 2
-        { 400, 1.9, 165.8, 149.22 + two_more_lines, 2 }, // shrunk: 362 < 456, (362 - 30.4)/2 = 165.8
+        { 400, 1.9, 165.8, 149.22 + label_lines_beyond_base(1.9), 2 }, // shrunk: 362 < 456, (362 - 30.4)/2 = 165.8
         { 1280, 1.0, 112, 104 + two_more_lines, 9 }, { 0, 1.0, 112, 104 + two_more_lines, 1 },
-        { 1280, 0.7, 78.4, 72.8 + two_more_lines, 14 }, // the label lines do not shrink with the zoom
+        { 1280, 0.7, 78.4, 72.8 + label_lines_beyond_base(0.7), 14 }, // the label lines do not shrink with the zoom
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " px at z=" << c.z);
