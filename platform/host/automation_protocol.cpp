@@ -165,6 +165,12 @@ namespace {
         return Json { { "width", whole(current.width) }, { "height", whole(current.height) } };
     }
 
+    base::Result<Json> title(Json const&, AutomationTarget& target)
+    {
+        auto text = target.root().window_title();
+        return Json { { "title", text ? Json(*text) : Json(nullptr) } };
+    }
+
     base::Result<Json> clipboard(Json const&, AutomationTarget& target)
     {
         return Json { { "text", target.clipboard_text() } };
@@ -189,6 +195,7 @@ namespace {
             { "render", render },
             { "size", size },
             { "clipboard", clipboard },
+            { "title", title },
             { "quit", quit },
         };
         return table;

@@ -94,7 +94,8 @@ namespace detail {
     void GtkHost::build_window(GtkApplication* app)
     {
         m_window = gtk_application_window_new(app);
-        gtk_window_set_title(GTK_WINDOW(m_window), m_options.title.c_str());
+        m_title = m_options.title;
+        gtk_window_set_title(GTK_WINDOW(m_window), m_title.c_str());
         gtk_window_set_default_size(
             GTK_WINDOW(m_window), static_cast<int>(m_options.size.width), static_cast<int>(m_options.size.height));
         g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroyed), this);
@@ -109,6 +110,17 @@ namespace detail {
         m_desktop->set_window(m_window);
         gtk_window_present(GTK_WINDOW(m_window));
         gtk_widget_grab_focus(m_area);
+    }
+
+    void GtkHost::apply_title()
+    {
+        if (!m_window || !m_driver)
+            return;
+        auto title = m_driver->root().window_title();
+        if (!title || *title == m_title)
+            return;
+        m_title = std::move(*title);
+        gtk_window_set_title(GTK_WINDOW(m_window), m_title.c_str());
     }
 
     void GtkHost::on_window_destroyed(GtkWidget*, gpointer self)
@@ -130,6 +142,7 @@ namespace detail {
         driver.set_scale(gtk_widget_get_scale_factor(GTK_WIDGET(area)));
         auto now = Clock::now();
         driver.run_frame(now, cr);
+        host->apply_title();
         if (host->m_server)
             host->m_server->service_waits(now);
         host->reschedule();

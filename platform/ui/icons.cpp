@@ -206,6 +206,53 @@ namespace {
         p.rounded(7.5, 12, 16.5, 18.5, 1.5).fill();
     }
 
+    void shape_file_spreadsheet(Pen& p)
+    {
+        page(p);
+        p.rounded(7.5, 11, 16.5, 18.5, 1).stroke();
+        p.segment(7.5, 14.75, 16.5, 14.75);
+        p.segment(11, 11, 11, 18.5);
+    }
+
+    void shape_file_document(Pen& p)
+    {
+        page(p);
+        p.rounded(7.75, 10, 16.25, 13.25, 1).fill();
+        p.segment(8.5, 16, 15.5, 16);
+        p.segment(8.5, 18.75, 13, 18.75);
+    }
+
+    void shape_file_presentation(Pen& p)
+    {
+        p.rounded(3, 4, 21, 16, 2).soft_fill();
+        p.segment(8, 12.5, 8, 10.5);
+        p.segment(12, 12.5, 12, 7.5);
+        p.segment(16, 12.5, 16, 9);
+        p.segment(12, 16, 12, 20.5);
+        p.segment(8.5, 20.5, 15.5, 20.5);
+    }
+
+    void shape_file_book(Pen& p)
+    {
+        p.move(12, 6.5).curve(10, 4.8, 6.5, 4.3, 3, 4.8).to(3, 18.3).curve(6.5, 17.8, 10, 18.3, 12, 20);
+        p.curve(14, 18.3, 17.5, 17.8, 21, 18.3).to(21, 4.8).curve(17.5, 4.3, 14, 4.8, 12, 6.5).close().soft_fill();
+        p.segment(12, 6.5, 12, 20);
+    }
+
+    void shape_file_disk_image(Pen& p)
+    {
+        p.circle(12, 12, 9).soft_fill();
+        p.circle(12, 12, 2.25).stroke();
+        p.arc(12, 12, 5.75, 1.05 * pi, 1.45 * pi).stroke();
+    }
+
+    void shape_file_font(Pen& p)
+    {
+        page(p);
+        p.move(8.5, 18.5).to(12, 10.5).to(15.5, 18.5).stroke();
+        p.segment(9.8, 15.5, 14.2, 15.5);
+    }
+
     void shape_home(Pen& p)
     {
         p.move(3.5, 11).to(12, 3.5).to(20.5, 11).stroke();
@@ -502,6 +549,18 @@ namespace {
             return shape_file_code;
         case Icon::FilePdf:
             return shape_file_pdf;
+        case Icon::FileSpreadsheet:
+            return shape_file_spreadsheet;
+        case Icon::FileDocument:
+            return shape_file_document;
+        case Icon::FilePresentation:
+            return shape_file_presentation;
+        case Icon::FileBook:
+            return shape_file_book;
+        case Icon::FileDiskImage:
+            return shape_file_disk_image;
+        case Icon::FileFont:
+            return shape_file_font;
         case Icon::Home:
             return shape_home;
         case Icon::Documents:
@@ -594,8 +653,10 @@ namespace {
         ExtensionIcon { "tif", Icon::FileImage },
         ExtensionIcon { "tiff", Icon::FileImage },
         ExtensionIcon { "heic", Icon::FileImage },
+        ExtensionIcon { "heif", Icon::FileImage },
         ExtensionIcon { "avif", Icon::FileImage },
         ExtensionIcon { "ico", Icon::FileImage },
+        ExtensionIcon { "jxl", Icon::FileImage },
         ExtensionIcon { "mp3", Icon::FileAudio },
         ExtensionIcon { "wav", Icon::FileAudio },
         ExtensionIcon { "flac", Icon::FileAudio },
@@ -604,6 +665,10 @@ namespace {
         ExtensionIcon { "opus", Icon::FileAudio },
         ExtensionIcon { "m4a", Icon::FileAudio },
         ExtensionIcon { "aac", Icon::FileAudio },
+        ExtensionIcon { "aiff", Icon::FileAudio },
+        ExtensionIcon { "wma", Icon::FileAudio },
+        ExtensionIcon { "mid", Icon::FileAudio },
+        ExtensionIcon { "midi", Icon::FileAudio },
         ExtensionIcon { "mp4", Icon::FileVideo },
         ExtensionIcon { "mkv", Icon::FileVideo },
         ExtensionIcon { "webm", Icon::FileVideo },
@@ -611,6 +676,10 @@ namespace {
         ExtensionIcon { "avi", Icon::FileVideo },
         ExtensionIcon { "m4v", Icon::FileVideo },
         ExtensionIcon { "ogv", Icon::FileVideo },
+        ExtensionIcon { "mpg", Icon::FileVideo },
+        ExtensionIcon { "mpeg", Icon::FileVideo },
+        ExtensionIcon { "wmv", Icon::FileVideo },
+        ExtensionIcon { "3gp", Icon::FileVideo },
         ExtensionIcon { "zip", Icon::FileArchive },
         ExtensionIcon { "tar", Icon::FileArchive },
         ExtensionIcon { "gz", Icon::FileArchive },
@@ -620,45 +689,107 @@ namespace {
         ExtensionIcon { "xz", Icon::FileArchive },
         ExtensionIcon { "zst", Icon::FileArchive },
         ExtensionIcon { "rar", Icon::FileArchive },
+        ExtensionIcon { "lz", Icon::FileArchive },
+        ExtensionIcon { "lzma", Icon::FileArchive },
+        ExtensionIcon { "txz", Icon::FileArchive },
+        ExtensionIcon { "tbz2", Icon::FileArchive },
+        ExtensionIcon { "cab", Icon::FileArchive },
+        ExtensionIcon { "deb", Icon::FileArchive },
+        ExtensionIcon { "rpm", Icon::FileArchive },
         ExtensionIcon { "c", Icon::FileCode },
         ExtensionIcon { "h", Icon::FileCode },
         ExtensionIcon { "cc", Icon::FileCode },
         ExtensionIcon { "cpp", Icon::FileCode },
+        ExtensionIcon { "cxx", Icon::FileCode },
+        ExtensionIcon { "hh", Icon::FileCode },
         ExtensionIcon { "hpp", Icon::FileCode },
         ExtensionIcon { "rs", Icon::FileCode },
         ExtensionIcon { "go", Icon::FileCode },
         ExtensionIcon { "py", Icon::FileCode },
         ExtensionIcon { "js", Icon::FileCode },
+        ExtensionIcon { "mjs", Icon::FileCode },
         ExtensionIcon { "ts", Icon::FileCode },
+        ExtensionIcon { "tsx", Icon::FileCode },
+        ExtensionIcon { "jsx", Icon::FileCode },
         ExtensionIcon { "java", Icon::FileCode },
         ExtensionIcon { "kt", Icon::FileCode },
         ExtensionIcon { "swift", Icon::FileCode },
         ExtensionIcon { "rb", Icon::FileCode },
         ExtensionIcon { "sh", Icon::FileCode },
+        ExtensionIcon { "bash", Icon::FileCode },
+        ExtensionIcon { "zsh", Icon::FileCode },
+        ExtensionIcon { "php", Icon::FileCode },
+        ExtensionIcon { "pl", Icon::FileCode },
+        ExtensionIcon { "lua", Icon::FileCode },
+        ExtensionIcon { "cs", Icon::FileCode },
+        ExtensionIcon { "scala", Icon::FileCode },
+        ExtensionIcon { "sql", Icon::FileCode },
         ExtensionIcon { "json", Icon::FileCode },
         ExtensionIcon { "xml", Icon::FileCode },
         ExtensionIcon { "html", Icon::FileCode },
+        ExtensionIcon { "htm", Icon::FileCode },
         ExtensionIcon { "css", Icon::FileCode },
+        ExtensionIcon { "scss", Icon::FileCode },
         ExtensionIcon { "yaml", Icon::FileCode },
         ExtensionIcon { "yml", Icon::FileCode },
         ExtensionIcon { "toml", Icon::FileCode },
         ExtensionIcon { "cmake", Icon::FileCode },
+        ExtensionIcon { "mk", Icon::FileCode },
         ExtensionIcon { "pdf", Icon::FilePdf },
         ExtensionIcon { "txt", Icon::FileText },
         ExtensionIcon { "md", Icon::FileText },
-        ExtensionIcon { "rtf", Icon::FileText },
-        ExtensionIcon { "odt", Icon::FileText },
-        ExtensionIcon { "doc", Icon::FileText },
-        ExtensionIcon { "ods", Icon::FileText },
-        ExtensionIcon { "odp", Icon::FileText },
-        ExtensionIcon { "xlsx", Icon::FileText },
-        ExtensionIcon { "pptx", Icon::FileText },
-        ExtensionIcon { "epub", Icon::FileText },
-        ExtensionIcon { "docx", Icon::FileText },
-        ExtensionIcon { "csv", Icon::FileText },
+        ExtensionIcon { "rst", Icon::FileText },
         ExtensionIcon { "log", Icon::FileText },
         ExtensionIcon { "ini", Icon::FileText },
         ExtensionIcon { "conf", Icon::FileText },
+        ExtensionIcon { "cfg", Icon::FileText },
+        ExtensionIcon { "odt", Icon::FileDocument },
+        ExtensionIcon { "ott", Icon::FileDocument },
+        ExtensionIcon { "doc", Icon::FileDocument },
+        ExtensionIcon { "docx", Icon::FileDocument },
+        ExtensionIcon { "dot", Icon::FileDocument },
+        ExtensionIcon { "dotx", Icon::FileDocument },
+        ExtensionIcon { "rtf", Icon::FileDocument },
+        ExtensionIcon { "pages", Icon::FileDocument },
+        ExtensionIcon { "abw", Icon::FileDocument },
+        ExtensionIcon { "ods", Icon::FileSpreadsheet },
+        ExtensionIcon { "ots", Icon::FileSpreadsheet },
+        ExtensionIcon { "xls", Icon::FileSpreadsheet },
+        ExtensionIcon { "xlsx", Icon::FileSpreadsheet },
+        ExtensionIcon { "xlsm", Icon::FileSpreadsheet },
+        ExtensionIcon { "csv", Icon::FileSpreadsheet },
+        ExtensionIcon { "tsv", Icon::FileSpreadsheet },
+        ExtensionIcon { "numbers", Icon::FileSpreadsheet },
+        ExtensionIcon { "odp", Icon::FilePresentation },
+        ExtensionIcon { "otp", Icon::FilePresentation },
+        ExtensionIcon { "ppt", Icon::FilePresentation },
+        ExtensionIcon { "pptx", Icon::FilePresentation },
+        ExtensionIcon { "pps", Icon::FilePresentation },
+        ExtensionIcon { "ppsx", Icon::FilePresentation },
+        ExtensionIcon { "key", Icon::FilePresentation },
+        ExtensionIcon { "epub", Icon::FileBook },
+        ExtensionIcon { "mobi", Icon::FileBook },
+        ExtensionIcon { "azw", Icon::FileBook },
+        ExtensionIcon { "azw3", Icon::FileBook },
+        ExtensionIcon { "fb2", Icon::FileBook },
+        ExtensionIcon { "djvu", Icon::FileBook },
+        ExtensionIcon { "cbz", Icon::FileBook },
+        ExtensionIcon { "cbr", Icon::FileBook },
+        ExtensionIcon { "iso", Icon::FileDiskImage },
+        ExtensionIcon { "img", Icon::FileDiskImage },
+        ExtensionIcon { "dmg", Icon::FileDiskImage },
+        ExtensionIcon { "qcow2", Icon::FileDiskImage },
+        ExtensionIcon { "vdi", Icon::FileDiskImage },
+        ExtensionIcon { "vmdk", Icon::FileDiskImage },
+        ExtensionIcon { "vhd", Icon::FileDiskImage },
+        ExtensionIcon { "vhdx", Icon::FileDiskImage },
+        ExtensionIcon { "ttf", Icon::FileFont },
+        ExtensionIcon { "otf", Icon::FileFont },
+        ExtensionIcon { "ttc", Icon::FileFont },
+        ExtensionIcon { "woff", Icon::FileFont },
+        ExtensionIcon { "woff2", Icon::FileFont },
+        ExtensionIcon { "pfb", Icon::FileFont },
+        ExtensionIcon { "pcf", Icon::FileFont },
     };
 
 }

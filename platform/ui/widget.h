@@ -125,6 +125,10 @@ public:
     // shows, for automation. Other widgets answer nothing.
     virtual std::optional<std::string> observer_snapshot() const { return std::nullopt; }
 
+    // The title the root widget asks its window to carry; the host applies it
+    // after each frame. Nothing keeps the title the host was created with.
+    virtual std::optional<std::string> window_title() const { return std::nullopt; }
+
     // Set when the widget's layout is out of date.
     bool needs_layout() const { return m_needs_layout; }
     void set_needs_layout(bool value = true) { m_needs_layout = value; }

@@ -24,6 +24,9 @@ void FileExplorerWidget::refresh_children()
     m_file_view->set_view_mode(m_state.view_mode);
     m_file_view->set_sort(m_state.sort_key, m_state.sort_descending);
     m_file_view->set_scale({ item_scale(m_state.zoom_level), 1.0 });
+    // The status pill floats over the bottom right corner, where the last
+    // row's date is; scrolled to the end, that row stays above it.
+    m_file_view->set_bottom_inset(m_bubble.pill_size("", 1.0).height + 2 * ui::StatusBubble::margin);
     m_shell->set_narrow_threshold(narrow_layout_threshold(m_text_scale));
 }
 

@@ -3,6 +3,7 @@
 #include "app/archive_browsing.h"
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
+#include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
 #include "favorites/locations.h"
@@ -200,6 +201,8 @@ std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() co
     deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
+
+std::optional<std::string> FileExplorerWidget::window_title() const { return app::window_title(m_state); }
 
 std::optional<std::string> FileExplorerWidget::observer_snapshot() const
 {

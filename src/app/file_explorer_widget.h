@@ -145,6 +145,7 @@ public:
     bool needs_animation_frame() const override;
     std::optional<ui::Clock::time_point> next_wake_deadline() const override;
     std::optional<std::string> observer_snapshot() const override;
+    std::optional<std::string> window_title() const override;
 
 private:
     // In explorer_layout.cpp.

@@ -1,12 +1,19 @@
 #include "app/properties.h"
 
+#include "app/mime_description.h"
 #include "base/hex.h"
 #include "i18n/format.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files::app {
 
@@ -67,6 +74,91 @@ namespace {
                 i18n::translate_with("files-property-container", { { "container", *properties.container } }));
     }
 
+    std::string user_name(uid_t uid)
+    {
+        std::array<char, 4096> buffer {};
+        passwd record {};
+        passwd* found = nullptr;
+        if (getpwuid_r(uid, &record, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+            return found->pw_name;
+        return std::to_string(uid);
+    }
+
+    std::string group_name(gid_t gid)
+    {
+        std::array<char, 4096> buffer {};
+        group record {};
+        group* found = nullptr;
+        if (getgrgid_r(gid, &record, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+            return found->gr_name;
+        return std::to_string(gid);
+    }
+
+    void append_type_lines(model::Entry const& entry, PropertyFacts const& facts, std::vector<std::string>& lines)
+    {
+        if (entry.is_dir) {
+            lines.push_back(
+                i18n::translate_with("files-property-type", { { "type", i18n::translate("files-a11y-folder") } }));
+            return;
+        }
+        if (!facts.type_description || *facts.type_description == entry.mime) {
+            lines.push_back(i18n::translate_with("files-property-type", { { "type", entry.mime } }));
+            return;
+        }
+        lines.push_back(i18n::translate_with("files-property-type", { { "type", *facts.type_description } }));
+        lines.push_back(i18n::translate_with("files-property-mime", { { "mime", entry.mime } }));
+    }
+
+}
+
+std::optional<ItemAccess> read_item_access(std::filesystem::path const& path)
+{
+    struct stat status { };
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return ItemAccess { status.st_mode & 07777, user_name(status.st_uid), group_name(status.st_gid) };
+}
+
+std::string permissions_text(mode_t mode)
+{
+    std::string text = "---------";
+    constexpr std::array<mode_t, 9> bits { S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP, S_IXGRP, S_IROTH, S_IWOTH,
+        S_IXOTH };
+    constexpr char letters[] = "rwxrwxrwx";
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (mode & bits[i])
+            text[i] = letters[i];
+    }
+    auto special = [&](std::size_t index, mode_t bit, char with_execute, char without_execute) {
+        if (mode & bit)
+            text[index] = text[index] == 'x' ? with_execute : without_execute;
+    };
+    special(2, S_ISUID, 's', 'S');
+    special(5, S_ISGID, 's', 'S');
+    special(8, S_ISVTX, 't', 'T');
+    return text;
+}
+
+std::string octal_permissions(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode & 07777));
+    std::string octal = text;
+    if (octal.size() < 3)
+        octal.insert(0, 3 - octal.size(), '0');
+    return octal;
+}
+
+PropertyFacts gather_property_facts(model::Entry const& entry)
+{
+    PropertyFacts facts;
+    if (!entry.is_dir) {
+        auto const folders = shared_mime_folders();
+        auto const languages = mime_comment_languages(i18n::current_locale());
+        facts.type_description = mime_type_description(entry.mime, languages, folders);
+    }
+    facts.access = read_item_access(std::filesystem::path(entry.path));
+    return facts;
 }
 
 std::string duration_text(std::uint64_t milliseconds)
@@ -78,18 +170,24 @@ std::string duration_text(std::uint64_t milliseconds)
     return std::to_string(milliseconds / 3'600'000) + ":" + two_digits(minutes) + ":" + two_digits(seconds);
 }
 
-Sheet properties_sheet(model::Entry const& entry)
+Sheet properties_sheet(model::Entry const& entry, PropertyFacts const& facts)
 {
     Sheet sheet;
     sheet.title = i18n::translate_with("files-properties-title", { { "name", entry.name } });
     sheet.summary = i18n::translate(entry.record_id ? "files-properties-collab-summary" : "files-properties-summary");
     auto& lines = sheet.detail_lines;
-    lines.push_back(i18n::translate_with(
-        "files-property-type", { { "type", entry.is_dir ? i18n::translate("files-a11y-folder") : entry.mime } }));
+    append_type_lines(entry, facts, lines);
     lines.push_back(i18n::translate_with("files-property-location", { { "location", parent_location(entry.path) } }));
     lines.push_back(i18n::translate_with(
         "files-property-size", { { "size", entry.is_dir ? std::string("—") : i18n::format_size(entry.size) } }));
     lines.push_back(i18n::translate_with("files-property-modified", { { "time", modified_text(entry) } }));
+    if (facts.access) {
+        lines.push_back(i18n::translate_with("files-property-permissions",
+            { { "permissions", permissions_text(facts.access->mode) },
+                { "octal", octal_permissions(facts.access->mode) } }));
+        lines.push_back(i18n::translate_with(
+            "files-property-owner", { { "owner", facts.access->owner }, { "group", facts.access->group } }));
+    }
     if (entry.record_id)
         lines.push_back(
             i18n::translate_with("files-property-collaborative-record", { { "record", entry.record_id->to_text() } }));
@@ -121,7 +219,8 @@ void open_properties(ExplorerState& state)
     auto primary = state.selection.primary();
     if (!primary || *primary >= state.entries.size())
         return;
-    state.sheet = properties_sheet(state.entries[*primary]);
+    auto const& entry = state.entries[*primary];
+    state.sheet = properties_sheet(entry, gather_property_facts(entry));
     state.redraw = true;
 }
 

@@ -1,16 +1,28 @@
 #include "app/status_text.h"
 
+#include "i18n/format.h"
 #include "i18n/translate.h"
+#include "path_bar/segments.h"
 
 namespace files::app {
 
 std::string status_text(ExplorerState const& state)
 {
-    std::string base = state.notice ? *state.notice
-                                    : i18n::translate_with("files-item-count", { { "count", state.entries.size() } });
+    std::string base = state.notice
+        ? *state.notice
+        : i18n::translate_with("files-item-count", { { "count", i18n::grouped_count(state.entries.size()) } });
     if (state.selection.empty())
         return base;
-    return i18n::translate_with("files-selected-count", { { "base", base }, { "count", state.selection.size() } });
+    return i18n::translate_with(
+        "files-selected-count", { { "base", base }, { "count", i18n::grouped_count(state.selection.size()) } });
+}
+
+std::string window_title(ExplorerState const& state)
+{
+    auto crumbs = path_bar::breadcrumbs_for(state.current_path, state.workspace_roots, state.home_folder);
+    if (crumbs.segments.empty())
+        return i18n::translate("files-app-title");
+    return crumbs.segments.back().label;
 }
 
 }

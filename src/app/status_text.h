@@ -10,4 +10,8 @@ namespace files::app {
 // selected count is appended ("… · 3 selected").
 std::string status_text(ExplorerState const& state);
 
+// The window's title: the current folder's name as the path bar's last
+// segment shows it ("Home", "Projects", "/").
+std::string window_title(ExplorerState const& state);
+
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include <unicode/dtptngen.h>
@@ -94,6 +95,20 @@ namespace {
         return out;
     }
 
+    std::string count_number(LanguageId const& locale, std::uint64_t value)
+    {
+        auto const& formatter = formatters_for(locale).whole;
+        if (!formatter || value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::to_string(value);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString const text = formatter->formatInt(static_cast<std::int64_t>(value), status).toString(status);
+        if (U_FAILURE(status))
+            return std::to_string(value);
+        std::string out;
+        text.toUTF8String(out);
+        return out;
+    }
+
     // Days since 1970-01-01 to a proleptic Gregorian date, for any 64-bit day.
     struct CivilDate {
         std::int64_t year;
@@ -163,6 +178,15 @@ std::string format_size_in(LanguageId const& locale, std::uint64_t bytes)
         tenths = static_cast<std::uint64_t>((static_cast<Wide>(bytes) * 10 + scale / 2) / scale);
     }
     return size_number(locale, tenths) + "\u00A0" + units[unit];
+}
+
+std::string format_count(std::uint64_t value) { return format_count_in(current_locale(), value); }
+
+std::string format_count_in(LanguageId const& locale, std::uint64_t value) { return count_number(locale, value); }
+
+fluent::Number grouped_count(std::uint64_t value)
+{
+    return fluent::Number::with_display_text(value, format_count(value));
 }
 
 std::string format_local_time(std::chrono::local_seconds time) { return format_local_time_in(current_locale(), time); }

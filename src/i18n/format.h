@@ -4,6 +4,7 @@
 // follow the number and date conventions of the formatting locale: the
 // process locale, except that the pseudo-locale formats like en-US.
 
+#include "i18n/fluent/value.h"
 #include "i18n/locale.h"
 
 #include <chrono>
@@ -18,6 +19,14 @@ namespace files::i18n {
 // gives "1,000 kB" (en-US). A no-break space separates number and unit.
 std::string format_size(std::uint64_t bytes);
 std::string format_size_in(LanguageId const& locale, std::uint64_t bytes);
+
+// A whole number with the locale's digit grouping: 5000 gives "5,000" in
+// en-US and "5.000" in de-DE.
+std::string format_count(std::uint64_t value);
+std::string format_count_in(LanguageId const& locale, std::uint64_t value);
+// A count to pass to a message: shown grouped as format_count writes it,
+// while the message's plural branch is still chosen by its value.
+fluent::Number grouped_count(std::uint64_t value);
 
 // A local date and time with year, month, day, hour and minute, no seconds,
 // in the locale's style; "2024-03-09 14:05" where the locale's formatter

@@ -3,12 +3,18 @@
 #include "ui/text_renderer.h"
 #include "views/detail/draw_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace files::views {
 
 ui::Font label_font(ItemScale scale) { return ui::Font { 13 * scale.z * scale.u, ui::FontWeight::Regular, false }; }
+
+ui::Font grid_label_font(ItemScale scale)
+{
+    return ui::Font { grid_label_font_size(scale), ui::FontWeight::Regular, false };
+}
 
 FileView::FileView(std::vector<model::Entry> const& entries, ui::SelectionModel& selection)
     : m_entries(entries)
@@ -54,7 +60,7 @@ void FileView::set_scale(ItemScale scale)
     if (scale.z != m_scale.z || scale.u != m_scale.u) {
         set_needs_layout();
         m_fitted.clear();
-        m_line_height.reset();
+        m_wrapped.clear();
     }
     m_scale = scale;
     m_grid = grid_metrics(m_bounds.width(), m_scale);
@@ -70,8 +76,8 @@ void FileView::set_rename_target(std::optional<std::size_t> index)
     m_rename = index;
     // The editor is placed from the laid-out rows, so it can be shown in the
     // same frame as the rename begins.
-    if (m_line_height)
-        publish_editor_rect(*m_line_height);
+    if (m_laid_out)
+        publish_editor_rect();
 }
 
 void FileView::set_editor_cell(std::shared_ptr<EditorCell> cell) { m_editor_cell = std::move(cell); }
@@ -80,15 +86,23 @@ void FileView::set_drop_targets(std::shared_ptr<DropTargetList> targets) { m_dro
 
 void FileView::set_visible_clip(std::optional<ui::Rect> clip) { m_clip = clip; }
 
+void FileView::set_bottom_inset(double inset)
+{
+    inset = std::max(inset, 0.0);
+    if (inset != m_bottom_inset)
+        set_needs_layout();
+    m_bottom_inset = inset;
+}
+
 std::optional<ui::Rect> FileView::visible_clip() const { return m_clip ? m_clip : m_drawn_clip; }
 
 double FileView::content_height() const
 {
     switch (m_mode) {
     case ViewMode::List:
-        return list_content_height(m_entries.size(), m_scale);
+        return list_content_height(m_entries.size(), m_scale) + m_bottom_inset;
     case ViewMode::Grid:
-        return grid_content_height(m_entries.size(), m_grid, m_scale);
+        return grid_content_height(m_entries.size(), m_grid, m_scale) + m_bottom_inset;
     }
     return 0;
 }
@@ -97,10 +111,10 @@ ui::Size FileView::measure(ui::Size available, ui::LayoutContext&)
 {
     switch (m_mode) {
     case ViewMode::List:
-        return { available.width, list_content_height(m_entries.size(), m_scale) };
+        return { available.width, list_content_height(m_entries.size(), m_scale) + m_bottom_inset };
     case ViewMode::Grid: {
         double width = std::isfinite(available.width) ? available.width : grid_preferred_width(m_scale);
-        return { width, grid_content_height(m_entries.size(), grid_metrics(width, m_scale), m_scale) };
+        return { width, grid_content_height(m_entries.size(), grid_metrics(width, m_scale), m_scale) + m_bottom_inset };
     }
     }
     return available;
@@ -114,11 +128,11 @@ void FileView::relayout(ui::Rect bounds)
 
 void FileView::build_layout(ui::Rect bounds, ui::LayoutContext& context)
 {
+    (void)context;
     take_listing_change();
     relayout(bounds);
-    if (!m_line_height)
-        m_line_height = context.text.measure("Ag", label_font(m_scale)).height;
-    publish_editor_rect(*m_line_height);
+    m_laid_out = true;
+    publish_editor_rect();
     set_needs_layout(false);
 }
 

@@ -82,6 +82,9 @@ public:
     // The part of the content the scroll container shows. Without it the view
     // uses the clip it was last drawn with.
     void set_visible_clip(std::optional<ui::Rect> clip);
+    // Empty room below the last row or tile, so that what floats over the
+    // bottom of the view (the status pill) can be scrolled clear of it.
+    void set_bottom_inset(double inset);
 
     ViewMode view_mode() const { return m_mode; }
     ItemScale scale() const { return m_scale; }
@@ -131,13 +134,19 @@ private:
     void draw_grid_tile(ui::Painter& painter, DrawContext const& context, std::size_t index);
     void draw_item_background(ui::Painter& painter, std::size_t index, ui::Rect rect);
     void draw_focus(ui::Painter& painter, DrawContext const& context);
-    void draw_file_icon(ui::Painter& painter, model::Entry const& entry, ui::Rect icon);
+    // Draws the entry's folder icon, thumbnail or file icon and answers the
+    // rectangle its badge goes on. A grid tile passes `picture`, the box a
+    // thumbnail is fitted into whole.
+    ui::Rect draw_file_icon(
+        ui::Painter& painter, model::Entry const& entry, ui::Rect icon, std::optional<ui::Rect> picture = {});
     void draw_category_tile(ui::Painter& painter, model::Entry const& entry, ui::Rect icon);
     std::optional<ui::Image> thumbnail_for(model::Entry const& entry, services::ThumbKey const& key);
     std::string const& fitted_name(ui::TextRenderer& text, std::string const& name, ui::Font const& font, double width);
-    void publish_editor_rect(double line_height);
-    // Remembers the hovered entry's label when it did not fit.
-    void note_label(std::size_t index, std::string const& shown, std::string const& fitted, ui::Rect label);
+    std::vector<std::string> const& wrapped_name(
+        ui::TextRenderer& text, std::string const& name, ui::Font const& font, double width);
+    void publish_editor_rect();
+    // Remembers the hovered entry's label when it was drawn shortened.
+    void note_label(std::size_t index, bool shortened, ui::Rect label);
 
     // Events, in file_view_events.cpp.
     ui::EventResult handle_move(ui::PointerMoved const& moved);
@@ -160,7 +169,8 @@ private:
     std::shared_ptr<DropTargetList> m_drop_targets;
     std::optional<ui::Rect> m_clip;
     std::optional<ui::Rect> m_drawn_clip;
-    std::optional<double> m_line_height;
+    double m_bottom_inset { 0 };
+    bool m_laid_out { false };
 
     std::optional<std::size_t> m_hover;
     std::optional<CutLabel> m_hover_cut;
@@ -171,6 +181,8 @@ private:
     // Middle-ellipsized names by (name, font size, width); cleared when it
     // grows past a bound so a long session does not accumulate every name.
     std::unordered_map<std::string, std::string> m_fitted;
+    // Grid labels broken into lines, by (name, font size, width), bounded alike.
+    std::unordered_map<std::string, std::vector<std::string>> m_wrapped;
     ScaledThumbnails m_scaled_thumbnails;
 };
 

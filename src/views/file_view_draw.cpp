@@ -50,10 +50,10 @@ void FileView::draw(ui::Painter& painter)
     context.clip = clip;
     context.theme = &painter.theme();
     context.label_font = label_font(m_scale);
+    context.grid_label_font = grid_label_font(m_scale);
     context.cell_font = cell_font(m_scale);
-    if (!m_line_height)
-        m_line_height = painter.text().measure("Ag", context.label_font).height;
-    context.line_height = *m_line_height;
+    context.grid_line_height = grid_label_line_height(m_scale);
+    m_laid_out = true;
     context.range = visible_range(hit_context(), clip);
     context.columns = list_columns(m_bounds, m_scale);
 
@@ -66,7 +66,7 @@ void FileView::draw(ui::Painter& painter)
         draw_grid(painter, context);
         break;
     }
-    publish_editor_rect(context.line_height);
+    publish_editor_rect();
 }
 
 void FileView::draw_list(ui::Painter& painter, DrawContext const& context)
@@ -86,22 +86,35 @@ void FileView::draw_list_header(ui::Painter& painter, DrawContext const& context
 
     ui::Font font = header_font(m_scale);
     ui::TextStyle style { font, theme.muted, ui::TextAlign::Start, ui::Ellipsize::End };
-    auto draw_column = [&](ColumnSpan span, model::SortKey key, char const* label_id) {
+    // A right-aligned column (Size, whose numbers line up at their end) puts
+    // its sort marker before the label, inside the column.
+    auto draw_column = [&](ColumnSpan span, model::SortKey key, char const* label_id, ui::TextAlign align) {
         std::string label = i18n::translate(label_id);
         ui::Rect rect { span.left, header.top, span.right, header.bottom };
-        painter.draw_text(label, rect, style);
+        ui::TextStyle column_style = style;
+        column_style.align = align;
+        painter.draw_text(label, rect, column_style);
         if (key != m_sort_key)
             return;
+        char const* marker_text = m_descending ? descending_marker : ascending_marker;
         double label_width = std::min(painter.text().measure(label, font).width, span.right - span.left);
+        ui::TextStyle marker_style { font, theme.primary, ui::TextAlign::Start, ui::Ellipsize::None };
+        if (align == ui::TextAlign::End) {
+            double marker_width = painter.text().measure(marker_text, font).width;
+            double right = span.right - label_width - 4;
+            marker_style.align = ui::TextAlign::End;
+            painter.draw_text(
+                marker_text, { right - marker_width - 1, header.top, right, header.bottom }, marker_style);
+            return;
+        }
         ui::Rect marker { span.left + label_width + 4, header.top, span.right + 20, header.bottom };
-        painter.draw_text(m_descending ? descending_marker : ascending_marker, marker,
-            { font, theme.primary, ui::TextAlign::Start, ui::Ellipsize::None });
+        painter.draw_text(marker_text, marker, marker_style);
     };
-    draw_column(context.columns.name, model::SortKey::Name, "files-column-name");
+    draw_column(context.columns.name, model::SortKey::Name, "files-column-name", ui::TextAlign::Start);
     if (context.columns.size)
-        draw_column(*context.columns.size, model::SortKey::Size, "files-column-size");
+        draw_column(*context.columns.size, model::SortKey::Size, "files-column-size", ui::TextAlign::End);
     if (context.columns.modified)
-        draw_column(*context.columns.modified, model::SortKey::Modified, "files-column-modified");
+        draw_column(*context.columns.modified, model::SortKey::Modified, "files-column-modified", ui::TextAlign::Start);
 
     double inset = 10 * m_scale.z;
     double y = header.bottom - 0.5;
@@ -133,7 +146,7 @@ void FileView::draw_focus(ui::Painter& painter, DrawContext const& context)
     painter.stroke_rounded_rect(item, radius, context.theme->focus, 2);
 }
 
-void FileView::publish_editor_rect(double line_height)
+void FileView::publish_editor_rect()
 {
     if (!m_editor_cell)
         return;
@@ -152,8 +165,10 @@ void FileView::publish_editor_rect(double line_height)
     }
     case ViewMode::Grid: {
         ui::Rect tile = grid_tile_rect(index, m_bounds, m_grid, m_scale);
-        GridTileParts parts = grid_tile_parts(tile, m_entries[index].is_dir, line_height, m_scale);
-        *m_editor_cell = grid_editor_rect(tile, parts.label);
+        double line = grid_label_line_height(m_scale);
+        GridTileParts parts = grid_tile_parts(tile, m_entries[index].is_dir, grid_label_block(m_scale), m_scale);
+        *m_editor_cell
+            = grid_editor_rect(tile, { parts.label.left, parts.label.top, parts.label.right, parts.label.top + line });
         break;
     }
     }

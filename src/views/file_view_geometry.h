@@ -39,7 +39,8 @@ double list_row_height(ItemScale scale);
 // Row i spans the full content width below the header.
 ui::Rect list_row_rect(std::size_t index, ui::Rect content, ItemScale scale);
 // Size appears when the content is wider than 340·z·u, Modified when wider
-// than 560·z·u; Name takes what is left.
+// than 560·z·u; Name takes what is left up to 560·z·u, and the other columns
+// then follow it instead of keeping to the right edge.
 ListColumns list_columns(ui::Rect content, ItemScale scale);
 double list_content_height(std::size_t count, ItemScale scale);
 // The sticky header's top: the content top, or the visible top once scrolled.
@@ -50,6 +51,15 @@ ui::Rect list_icon_rect(ui::Rect row, ListColumns const& columns, ItemScale scal
 ui::Rect list_label_rect(ui::Rect row, ui::Rect icon, ListColumns const& columns);
 ui::Rect list_editor_rect(ui::Rect row, ui::Rect label, ListColumns const& columns, double text_inset);
 
+// Grid labels keep the interface's text size at every zoom level, so they
+// stay readable while icons and tiles grow and shrink; a name wraps over up
+// to this many lines of this height.
+inline constexpr std::size_t grid_label_lines = 3;
+double grid_label_font_size(ItemScale scale);
+double grid_label_line_height(ItemScale scale);
+// The height of the whole label: every line it may take.
+double grid_label_block(ItemScale scale);
+
 struct GridMetrics {
     double width { 0 };
     double height { 0 };
@@ -58,7 +68,9 @@ struct GridMetrics {
 };
 
 // Tile size and column count for a content width. Tiles shrink only when two
-// base tiles do not fit but two tiles of at least 132 px would.
+// base tiles do not fit but two tiles of at least 132 px would. The base
+// height holds one label line at the item scale; tiles hold the whole label
+// at its own size instead, so they are 17·u·(3 - z) taller.
 GridMetrics grid_metrics(double content_width, ItemScale scale);
 // The space around the tiles: 10·z from the content's edges.
 double grid_margin(ItemScale scale);
@@ -69,12 +81,20 @@ double grid_preferred_width(ItemScale scale);
 
 struct GridTileParts {
     ui::Rect icon;
+    // Where a thumbnail may go: the icon's band, as wide as the tile less
+    // 8 px each side, so a wide photo is not shrunk to the square.
+    ui::Rect picture;
     ui::Rect label;
 };
-// The icon (a folder's at most 46·z) centred in its band, and the label line
-// 6·z below the band, 10 px narrower than the tile.
-GridTileParts grid_tile_parts(ui::Rect tile, bool is_folder, double line_height, ItemScale scale);
+// The icon (a folder's at most 46·z) centred in its band, and the label,
+// `label_height` high, 6·z below the band, 10 px narrower than the tile.
+GridTileParts grid_tile_parts(ui::Rect tile, bool is_folder, double label_height, ItemScale scale);
+// The inline editor over the label's first line (`label` is that line).
 ui::Rect grid_editor_rect(ui::Rect tile, ui::Rect label);
+
+// The largest rectangle of the image's proportions inside `box`, centred;
+// an empty rectangle at the box's centre for an empty image.
+ui::Rect fit_inside(ui::Size image, ui::Rect box);
 
 // What a point in content coordinates falls on.
 struct HitNothing {

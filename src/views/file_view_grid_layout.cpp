@@ -17,6 +17,12 @@ namespace {
 
 }
 
+double grid_label_font_size(ItemScale s) { return 13 * s.u; }
+
+double grid_label_line_height(ItemScale s) { return 17 * s.u; }
+
+double grid_label_block(ItemScale s) { return static_cast<double>(grid_label_lines) * grid_label_line_height(s); }
+
 GridMetrics grid_metrics(double content_width, ItemScale s)
 {
     GridMetrics grid;
@@ -29,6 +35,9 @@ GridMetrics grid_metrics(double content_width, ItemScale s)
         grid.width = half;
         grid.height = std::min(base_height(s), 0.9 * half);
     }
+    // The base height holds one label line at the item scale; the label is
+    // set at the interface scale instead, over all its lines.
+    grid.height += grid_label_block(s) - grid_label_line_height(s) * s.z;
     double step = grid.width + grid.gap;
     grid.columns = 1;
     // A shrunk tile is exactly half of what remains, so the quotient is 2 up
@@ -58,19 +67,32 @@ double grid_margin(ItemScale s) { return margin * s.z; }
 
 double grid_preferred_width(ItemScale s) { return base_width(s) + 2 * margin * s.z; }
 
-GridTileParts grid_tile_parts(ui::Rect tile, bool is_folder, double line_height, ItemScale s)
+GridTileParts grid_tile_parts(ui::Rect tile, bool is_folder, double label_height, ItemScale s)
 {
     double top_margin = 12 * s.z;
-    double band = std::min(std::max(tile.height() - top_margin - line_height - 14 * s.z, 44.0), 59.8 * s.z);
+    double band = std::min(std::max(tile.height() - top_margin - label_height - 14 * s.z, 44.0), 59.8 * s.z);
     double side = is_folder ? std::min(band, 46 * s.z) : band;
     double band_top = tile.top + top_margin;
     double icon_left = tile.left + (tile.width() - side) / 2;
     double icon_top = band_top + (band - side) / 2;
     double label_top = band_top + band + 6 * s.z;
+    double picture_inset = std::min(8.0, std::max(0.0, (tile.width() - band) / 2));
     return {
         { icon_left, icon_top, icon_left + side, icon_top + side },
-        { tile.left + 5, label_top, std::max(tile.left + 5, tile.right - 5), label_top + line_height },
+        { tile.left + picture_inset, band_top, tile.right - picture_inset, band_top + band },
+        { tile.left + 5, label_top, std::max(tile.left + 5, tile.right - 5), label_top + label_height },
     };
+}
+
+ui::Rect fit_inside(ui::Size image, ui::Rect box)
+{
+    ui::Point centre = box.center();
+    if (image.width <= 0 || image.height <= 0 || box.is_empty())
+        return { centre.x, centre.y, centre.x, centre.y };
+    double scale = std::min(box.width() / image.width, box.height() / image.height);
+    double width = image.width * scale;
+    double height = image.height * scale;
+    return { centre.x - width / 2, centre.y - height / 2, centre.x + width / 2, centre.y + height / 2 };
 }
 
 ui::Rect grid_editor_rect(ui::Rect tile, ui::Rect label)

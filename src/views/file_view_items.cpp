@@ -7,6 +7,7 @@
 #include "views/file_view.h"
 #include "views/file_view_access.h"
 #include "views/middle_ellipsis.h"
+#include "views/name_wrap.h"
 #include "views/thumbnail_source.h"
 
 #include <algorithm>
@@ -67,12 +68,25 @@ std::string const& FileView::fitted_name(
     return m_fitted.emplace(std::move(key), std::move(fitted)).first->second;
 }
 
-void FileView::note_label(std::size_t index, std::string const& shown, std::string const& fitted, ui::Rect label)
+void FileView::note_label(std::size_t index, bool shortened, ui::Rect label)
 {
-    if (m_hover != index || fitted == shown)
+    if (m_hover != index || !shortened)
         return;
     model::Entry const& entry = m_entries[index];
     m_hover_cut = CutLabel { index, entry.path, entry.name, label };
+}
+
+std::vector<std::string> const& FileView::wrapped_name(
+    ui::TextRenderer& text, std::string const& name, ui::Font const& font, double width)
+{
+    std::string key = fmt::format("{}\x1f{}\x1f{}", name, font.size, width);
+    if (auto found = m_wrapped.find(key); found != m_wrapped.end())
+        return found->second;
+    if (m_wrapped.size() >= fitted_cache_limit)
+        m_wrapped.clear();
+    auto lines = wrap_name(
+        name, width, grid_label_lines, [&](std::string_view candidate) { return text.measure(candidate, font).width; });
+    return m_wrapped.emplace(std::move(key), std::move(lines)).first->second;
 }
 
 std::optional<ui::Image> FileView::thumbnail_for(model::Entry const& entry, services::ThumbKey const& key)
@@ -82,25 +96,35 @@ std::optional<ui::Image> FileView::thumbnail_for(model::Entry const& entry, serv
     return m_thumbnails->request_file(key, std::filesystem::path(entry.path), content_access_for(entry));
 }
 
-void FileView::draw_file_icon(ui::Painter& painter, model::Entry const& entry, ui::Rect icon)
+ui::Rect FileView::draw_file_icon(
+    ui::Painter& painter, model::Entry const& entry, ui::Rect icon, std::optional<ui::Rect> picture)
 {
     ui::Theme const& theme = painter.theme();
     if (entry.is_dir) {
         painter.draw_icon(ui::Icon::Folder, icon, theme.folder_icon);
-        return;
+        return icon;
     }
     bool grid = m_mode == ViewMode::Grid;
     services::ThumbKey key = thumb_key_for(entry);
     if (auto image = thumbnail_for(entry, key)) {
-        double radius = (grid ? 8 : 4) * m_scale.z;
-        m_scaled_thumbnails.paint(painter, key, *image, icon, radius);
-        painter.stroke_rounded_rect(icon, radius, theme.primary.with_alpha(0.12));
-        return;
+        // In a tile the whole picture shows in its own proportions; a list
+        // row's small square is filled.
+        ui::Rect box = picture
+            ? fit_inside({ static_cast<double>(image->width()), static_cast<double>(image->height()) }, *picture)
+            : icon;
+        double radius = std::min((grid ? 8 : 4) * m_scale.z, std::min(box.width(), box.height()) / 2);
+        m_scaled_thumbnails.paint(painter, key, *image, box, radius);
+        painter.stroke_rounded_rect(box, radius, theme.primary.with_alpha(0.12));
+        return box;
     }
-    if (grid)
+    if (grid) {
         draw_category_tile(painter, entry, icon);
-    else
-        painter.draw_icon(file_icon(entry), icon, theme.file_icon);
+        return icon;
+    }
+    // The glyph in its category's colour, deepened to read on the row.
+    ui::Color tint = category_tint(services::category_for_path(entry.path));
+    painter.draw_icon(file_icon(entry), icon, tint.mixed(ui::Color::rgb(0x000000), 0.2));
+    return icon;
 }
 
 void FileView::draw_category_tile(ui::Painter& painter, model::Entry const& entry, ui::Rect tile)
@@ -151,13 +175,17 @@ void FileView::draw_list_row(ui::Painter& painter, DrawContext const& context, s
         ui::Rect label = list_label_rect(row, icon, context.columns);
         std::string shown = has_open_conflict(entry) ? entry.name + conflict_suffix : entry.name;
         std::string const& fitted = fitted_name(painter.text(), shown, context.label_font, label.width());
-        note_label(index, shown, fitted, label);
+        note_label(index, fitted != shown, label);
         painter.draw_text(
             fitted, label, { context.label_font, theme.primary, ui::TextAlign::Start, ui::Ellipsize::None });
     }
     ui::TextStyle cell { context.cell_font, theme.muted, ui::TextAlign::Start, ui::Ellipsize::End };
-    if (auto span = context.columns.size)
-        painter.draw_text(size_cell(entry), { span->left, row.top, span->right, row.bottom }, cell);
+    if (auto span = context.columns.size) {
+        // Sizes line up at their end, as numbers do.
+        ui::TextStyle size_style = cell;
+        size_style.align = ui::TextAlign::End;
+        painter.draw_text(size_cell(entry), { span->left, row.top, span->right, row.bottom }, size_style);
+    }
     if (auto span = context.columns.modified)
         painter.draw_text(modified_cell(entry), { span->left, row.top, span->right, row.bottom }, cell);
 }
@@ -174,18 +202,25 @@ void FileView::draw_grid_tile(ui::Painter& painter, DrawContext const& context, 
     model::Entry const& entry = m_entries[index];
     ui::Rect tile = grid_tile_rect(index, m_bounds, m_grid, m_scale);
     draw_item_background(painter, index, tile);
-    GridTileParts parts = grid_tile_parts(tile, entry.is_dir, context.line_height, m_scale);
-    draw_file_icon(painter, entry, parts.icon);
+    GridTileParts parts = grid_tile_parts(tile, entry.is_dir, grid_label_block(m_scale), m_scale);
+    ui::Rect drawn = draw_file_icon(painter, entry, parts.icon, parts.picture);
     if (auto badge = badge_for(entry))
-        draw_badge(painter, *badge, parts.icon, m_scale.z);
+        draw_badge(painter, *badge, drawn, m_scale.z);
     if (entry.is_dir && m_drop_targets)
         m_drop_targets->push_back({ entry.path, tile });
     if (m_rename == index)
         return;
-    std::string const& fitted = fitted_name(painter.text(), entry.name, context.label_font, parts.label.width());
-    note_label(index, entry.name, fitted, parts.label);
-    painter.draw_text(fitted, parts.label,
-        { context.label_font, context.theme->primary, ui::TextAlign::Center, ui::Ellipsize::None });
+    auto const& lines = wrapped_name(painter.text(), entry.name, context.grid_label_font, parts.label.width());
+    ui::TextStyle style { context.grid_label_font, context.theme->primary, ui::TextAlign::Center, ui::Ellipsize::None };
+    note_label(index,
+        std::ranges::any_of(
+            lines, [](std::string const& line) { return line.find(ellipsis_mark) != std::string::npos; }),
+        parts.label);
+    double top = parts.label.top;
+    for (auto const& line : lines) {
+        painter.draw_text(line, { parts.label.left, top, parts.label.right, top + context.grid_line_height }, style);
+        top += context.grid_line_height;
+    }
 }
 
 }

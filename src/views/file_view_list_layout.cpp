@@ -12,6 +12,10 @@ namespace {
     constexpr double modified_width = 158;
     constexpr double size_threshold = 340;
     constexpr double modified_threshold = 560;
+    // Past this the Name column stops growing and the other columns stay next
+    // to it, so a wide window does not put a long empty gap between a name
+    // and its size.
+    constexpr double name_max_width = 560;
 
 }
 
@@ -40,6 +44,16 @@ ListColumns list_columns(ui::Rect content, ItemScale s)
         right = columns.size->left - gap;
     }
     double left = content.left + margin * s.z;
+    double excess = right - left - name_max_width * s.z * s.u;
+    if (excess > 0) {
+        right -= excess;
+        for (auto* span : { &columns.size, &columns.modified }) {
+            if (*span) {
+                (*span)->left -= excess;
+                (*span)->right -= excess;
+            }
+        }
+    }
     columns.name = ColumnSpan { left, std::max(left, right) };
     return columns;
 }

@@ -7,8 +7,6 @@ namespace files::views {
 
 namespace {
 
-    constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-
     // Byte offsets of each scalar value's start, plus the end. Continuation
     // bytes never start a character, so malformed input still splits on
     // byte boundaries that keep every well-formed sequence whole.
@@ -30,7 +28,7 @@ namespace {
         std::size_t tail = (2 * kept + 2) / 3;
         std::size_t head = kept - tail;
         std::string result(text.substr(0, starts[head]));
-        result += ellipsis;
+        result += ellipsis_mark;
         result += text.substr(starts[count - tail]);
         return result;
     }
@@ -69,7 +67,7 @@ std::string middle_ellipsis(std::string_view text, double max_width, MeasureText
             high = mid;
         }
     }
-    return best ? *best : std::string(ellipsis);
+    return best ? *best : std::string(ellipsis_mark);
 }
 
 }

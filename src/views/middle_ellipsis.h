@@ -12,6 +12,9 @@ namespace files::views {
 // The width of a text in the label's font.
 using MeasureText = std::function<double(std::string_view)>;
 
+// The mark that stands for what a shortened name leaves out.
+inline constexpr std::string_view ellipsis_mark = "\xE2\x80\xA6";
+
 // The text unchanged when it fits `max_width`; empty when `max_width` is not
 // positive; otherwise the longest "head…tail" that fits, where tail keeps
 // ceil(2k/3) of the k kept characters (Unicode scalar values); "…" when even

@@ -45,6 +45,7 @@ TEST(ExplorerEndpoint, StartsInTheFolderAndFollowsActions)
     EXPECT_EQ(snapshot["entry_count"], 3);
     EXPECT_TRUE(snapshot["ready"]) << snapshot.dump();
     EXPECT_EQ(snapshot["view_mode"], "List");
+    EXPECT_EQ(ask(*client, { { "op", "title" } })["title"], "shown");
 
     auto grid = ask(*client,
         { { "op", "invoke" }, { "action_id", "files.folder-command" }, { "kind", 2 }, { "payload", "\"grid\"" } });
@@ -70,6 +71,7 @@ TEST(ExplorerEndpoint, StartsInTheFolderAndFollowsActions)
     snapshot = ask(*client, { { "op", "snapshot" } })["snapshot"];
     EXPECT_EQ(snapshot["directory"], (dir / "shown" / "inner").string());
     EXPECT_EQ(snapshot["entry_count"], 0);
+    EXPECT_EQ(ask(*client, { { "op", "title" } })["title"], "inner");
 
     auto resources = ask(*client, { { "op", "resources" } })["resources"];
     ASSERT_TRUE(resources.is_array());

@@ -580,7 +580,9 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
     render(explorer);
     ASSERT_EQ(explorer.state().entries.size(), static_cast<std::size_t>(count));
     auto const viewport = *explorer.state().viewport_rect;
-    double const content = 30 + 34.0 * count + 6;
+    // The rows, and below them the room kept clear of the status pill.
+    double const content = explorer.state().content_rect->height();
+    EXPECT_GT(content, 30 + 34.0 * count + 6);
     double const end = content - viewport.height();
 
     // The thumb sits at the top of the strip along the viewport's right edge.

@@ -1,4 +1,5 @@
 #include "app/file_explorer_widget.h"
+#include "app/properties.h"
 #include "i18n/translate.h"
 #include "support/explorer_environment.h"
 #include "support/scoped_env.h"
@@ -207,7 +208,14 @@ TEST(ExplorerMenus, PropertiesFromTheContextMenuAndThroughTheEntryCommand)
     ASSERT_TRUE(explorer.state().sheet);
     EXPECT_EQ(explorer.state().sheet->title,
         files::i18n::translate_with("files-properties-title", { { "name", "Projects" } }));
-    EXPECT_EQ(explorer.state().sheet->detail_lines.size(), 4u);
+    // Type, location, size, modified, then the folder's permissions and owner.
+    auto const& lines = explorer.state().sheet->detail_lines;
+    ASSERT_EQ(lines.size(), 6u);
+    auto const access = files::app::read_item_access(dir / "shown" / "Projects");
+    ASSERT_TRUE(access);
+    EXPECT_EQ(lines[5],
+        files::i18n::translate_with(
+            "files-property-owner", { { "owner", access->owner }, { "group", access->group } }));
 }
 
 TEST(ExplorerMenus, AFavouritesMenuFromAssistiveTechnologyRemovesIt)

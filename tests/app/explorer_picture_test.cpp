@@ -2,11 +2,13 @@
 // at, with the checks a test can make on them.
 
 #include "app/file_explorer_widget.h"
+#include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "support/explorer_environment.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/offscreen_renderer.h"
+#include "ui/status_bubble.h"
 #include "ui/theme.h"
 
 #include <cstdlib>
@@ -162,4 +164,55 @@ TEST(ExplorerPictures, MenusAndThePropertiesSheet)
     explorer.open_properties();
     ASSERT_TRUE(state.sheet);
     render_to(explorer, { 1280, 800 }, "explorer_properties_video.png");
+}
+
+// The status pill floats over the bottom right corner. Scrolled to the end,
+// the last row (and its date) or the last tile sits above it.
+TEST(ExplorerPictures, TheStatusPillLeavesTheLastItemReadable)
+{
+    test_support::TempDir dir;
+    for (int i = 0; i < 80; ++i)
+        dir.write("shown/file-" + std::to_string(100 + i) + ".txt", "x");
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    explorer.pin_status(true);
+    auto& state = explorer.mutable_state();
+    ASSERT_EQ(state.entries.size(), 80u);
+    std::string const last = state.entries.back().name;
+
+    std::function<ui::AccessNode const*(ui::AccessNode const&)> find = [&](ui::AccessNode const& node) {
+        if (node.label == last)
+            return &node;
+        for (auto const& child : node.children) {
+            if (auto const* found = find(child))
+                return found;
+        }
+        return static_cast<ui::AccessNode const*>(nullptr);
+    };
+    struct Case {
+        files::app::ViewMode mode;
+        ui::Size size;
+        char const* picture;
+    };
+    Case const cases[] = {
+        { files::app::ViewMode::List, { 1280, 800 }, "explorer_pill_list_1280.png" },
+        { files::app::ViewMode::List, { 800, 600 }, "explorer_pill_list_800.png" },
+        { files::app::ViewMode::Grid, { 1280, 800 }, "explorer_pill_grid_1280.png" },
+        { files::app::ViewMode::Grid, { 800, 600 }, "explorer_pill_grid_800.png" },
+    };
+    ui::StatusBubble bubble;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.picture);
+        state.view_mode = c.mode;
+        state.scroll_offset->y = 1e9;
+        explorer.set_needs_layout();
+        auto image = render_to(explorer, c.size, c.picture);
+        ASSERT_GT(state.scroll_offset->y, 0);
+        double const pill_top
+            = c.size.height - ui::StatusBubble::margin - bubble.pill_size(files::app::status_text(state), 1.0).height;
+        auto tree = explorer.accessibility();
+        auto const* node = find(tree);
+        ASSERT_NE(node, nullptr);
+        EXPECT_LE(node->bounds.bottom, pill_top);
+        EXPECT_LT(node->bounds.bottom, c.size.height);
+    }
 }

@@ -1,8 +1,16 @@
+#include "app/mime_description.h"
 #include "app/properties.h"
 #include "i18n/format.h"
 #include "i18n/translate.h"
+#include "support/temp_dir.h"
 
+#include <algorithm>
+
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace files::app;
 using files::i18n::translate;
@@ -145,4 +153,105 @@ TEST(Properties, OpensForThePrimaryEntryOnly)
     open_properties(state);
     ASSERT_TRUE(state.sheet);
     EXPECT_EQ(state.sheet->title, translate_with("files-properties-title", { { "name", "two" } }));
+}
+
+TEST(Properties, PermissionsInBothForms)
+{
+    struct Case {
+        mode_t mode;
+        char const* letters;
+        char const* octal;
+    };
+    Case const cases[] = {
+        { 0644, "rw-r--r--", "644" },
+        { 0755, "rwxr-xr-x", "755" },
+        { 0600, "rw-------", "600" },
+        { 0, "---------", "000" },
+        { 0007, "------rwx", "007" },
+        { 04755, "rwsr-xr-x", "4755" },
+        { 04644, "rwSr--r--", "4644" },
+        { 02750, "rwxr-s---", "2750" },
+        { 01777, "rwxrwxrwt", "1777" },
+        { 01776, "rwxrwxrwT", "1776" },
+        // The file type bits are not permissions.
+        { S_IFREG | 0640, "rw-r-----", "640" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.octal);
+        EXPECT_EQ(permissions_text(c.mode), c.letters);
+        EXPECT_EQ(octal_permissions(c.mode), c.octal);
+    }
+}
+
+TEST(Properties, AccessIsReadFromTheItemItself)
+{
+    test_support::TempDir dir;
+    auto file = dir.write("report.ods", "x");
+    std::filesystem::permissions(file, std::filesystem::perms(0640), std::filesystem::perm_options::replace);
+    std::filesystem::create_symlink(file, dir / "link");
+
+    passwd const* user = getpwuid(geteuid());
+    group const* own_group = getgrgid(getegid());
+    ASSERT_TRUE(user && own_group);
+    auto access = read_item_access(file);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(*access, (ItemAccess { 0640, user->pw_name, own_group->gr_name }));
+    // A link is described, not what it points to.
+    auto link = read_item_access(dir / "link");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->mode, 0777u);
+    EXPECT_FALSE(read_item_access(dir / "missing"));
+}
+
+TEST(Properties, TypeNameMimeTypeAndAccessLines)
+{
+    auto file = entry("/home/u/Budget.ods", false);
+    file.mime = "application/vnd.oasis.opendocument.spreadsheet";
+    PropertyFacts facts;
+    facts.type_description = "ODS spreadsheet";
+    facts.access = ItemAccess { 0640, "alice", "staff" };
+    auto lines = properties_sheet(file, facts).detail_lines;
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], translate_with("files-property-type", { { "type", "ODS spreadsheet" } }));
+    EXPECT_EQ(lines[1], translate_with("files-property-mime", { { "mime", file.mime } }));
+    EXPECT_EQ(lines[2], translate_with("files-property-location", { { "location", "/home/u" } }));
+    EXPECT_EQ(
+        lines[5], translate_with("files-property-permissions", { { "permissions", "rw-r-----" }, { "octal", "640" } }));
+    EXPECT_EQ(lines[6], translate_with("files-property-owner", { { "owner", "alice" }, { "group", "staff" } }));
+
+    // Without a name for the type, or one that only repeats it, the type
+    // stays a single line; a folder is a folder whatever its type.
+    for (std::optional<std::string> name : { std::optional<std::string> {}, std::optional<std::string>(file.mime) }) {
+        facts.type_description = name;
+        lines = properties_sheet(file, facts).detail_lines;
+        EXPECT_EQ(lines[0], translate_with("files-property-type", { { "type", file.mime } }));
+        EXPECT_EQ(lines[1], translate_with("files-property-location", { { "location", "/home/u" } }));
+    }
+    facts.type_description = "Folder of things";
+    lines = properties_sheet(entry("/home/u/Projects", true), facts).detail_lines;
+    EXPECT_EQ(lines[0], translate_with("files-property-type", { { "type", translate("files-a11y-folder") } }));
+    EXPECT_EQ(lines[1], translate_with("files-property-location", { { "location", "/home/u" } }));
+}
+
+TEST(Properties, OpeningGathersTheTypeNameAndAccess)
+{
+    test_support::TempDir dir;
+    auto path = dir.write("Budget.ods", "x");
+    std::filesystem::permissions(path, std::filesystem::perms(0604), std::filesystem::perm_options::replace);
+    ExplorerState state;
+    auto budget = entry(path.string(), false);
+    budget.mime = "application/vnd.oasis.opendocument.spreadsheet";
+    state.entries = { budget };
+    state.selection.select_only(0);
+    open_properties(state);
+    ASSERT_TRUE(state.sheet);
+    auto const& lines = state.sheet->detail_lines;
+    auto const languages = mime_comment_languages(files::i18n::current_locale());
+    auto const name = mime_type_description(budget.mime, languages, shared_mime_folders());
+    ASSERT_TRUE(name) << "the shared MIME database is not installed";
+    EXPECT_EQ(lines[0], translate_with("files-property-type", { { "type", *name } }));
+    EXPECT_EQ(lines[1], translate_with("files-property-mime", { { "mime", budget.mime } }));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                  translate_with("files-property-permissions", { { "permissions", "rw----r--" }, { "octal", "604" } })),
+        lines.end());
 }

@@ -2,6 +2,7 @@
 #include "app/sheet.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
+#include "i18n/format.h"
 #include "i18n/translate.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,51 @@ TEST(WindowGeometry, StatusTextCountsAndSelection)
     state.selection.toggle(7);
     EXPECT_EQ(files::app::status_text(state),
         files::i18n::translate_with("files-selected-count", { { "base", "Moved 2 items to Trash" }, { "count", 3 } }));
+}
+
+TEST(WindowGeometry, StatusTextGroupsLargeCountsAsTheLocaleDoes)
+{
+    files::app::ExplorerState state;
+    state.entries.resize(12345);
+    auto const grouped = files::i18n::format_count(12345);
+    ASSERT_NE(grouped, "12345");
+    auto text = files::app::status_text(state);
+    EXPECT_NE(text.find(grouped), std::string::npos) << text;
+    EXPECT_EQ(text.find("12345"), std::string::npos) << text;
+    for (std::size_t i = 0; i < 1500; ++i)
+        state.selection.toggle(i);
+    text = files::app::status_text(state);
+    EXPECT_NE(text.find(files::i18n::format_count(1500)), std::string::npos) << text;
+    EXPECT_EQ(text.find("1500"), std::string::npos) << text;
+    // Small counts still pick their plural branch.
+    state.selection.clear();
+    state.entries.resize(1);
+    EXPECT_EQ(files::app::status_text(state), files::i18n::translate_with("files-item-count", { { "count", 1 } }));
+}
+
+TEST(WindowGeometry, WindowTitleIsTheFolderName)
+{
+    struct Case {
+        char const* path;
+        std::string title;
+    };
+    Case const cases[] = {
+        { "/home/u", files::i18n::translate("files-place-home") },
+        { "/home/u/Projects", "Projects" },
+        { "/home/u/Projects/", "Projects" },
+        { "/usr/bin", "bin" },
+        { "/", "/" },
+        { "/srv/team/Design", "Design" },
+        { "/home/u/bad\xFFname", "bad\uFFFDname" },
+    };
+    files::app::ExplorerState state;
+    state.home_folder = "/home/u";
+    state.workspace_roots = { "/srv/team" };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        state.current_path = c.path;
+        EXPECT_EQ(files::app::window_title(state), c.title);
+    }
 }
 
 TEST(WindowGeometry, KeyboardShortcutsSheetHasElevenLines)

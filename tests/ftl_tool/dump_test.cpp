@@ -4,6 +4,7 @@
 
 #include "ftl_tool/ast_json.h"
 #include "i18n/fluent/parser.h"
+#include "i18n/message_ids.h"
 #include "i18n/resources.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,7 @@ namespace {
             Json const dumped = Json::parse(resource_to_json(resource).dump(4));
             std::vector<Outline> const expected = outlines_of(resource);
             std::vector<Outline> const actual = outlines_of(dumped);
-            EXPECT_EQ(expected.size(), 431u);
+            EXPECT_EQ(expected.size(), i18n::declared_messages().size());
             EXPECT_TRUE(actual == expected);
             std::size_t variants = 0;
             for (auto const& outline : actual)

@@ -43,6 +43,31 @@ namespace {
         }
     }
 
+    TEST(FormatCount, GroupsDigitsAsTheLocaleDoes)
+    {
+        struct Case {
+            char const* locale;
+            std::uint64_t value;
+            char const* text;
+        };
+        Case const cases[] = {
+            { "en-US", 0, "0" },
+            { "en-US", 999, "999" },
+            { "en-US", 5000, "5,000" },
+            { "en-US", 1234567, "1,234,567" },
+            { "qps", 5000, "5,000" },
+            { "de-DE", 5000, "5.000" },
+            { "de-DE", 1234567, "1.234.567" },
+            { "de-AT", 5000, "5\u00A0000" },
+            // Far past any count: plain digits, never a rounded or wrapped number.
+            { "en-US", std::numeric_limits<std::uint64_t>::max(), "18446744073709551615" },
+        };
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(test.locale) + " " + std::to_string(test.value));
+            EXPECT_EQ(format_count_in(locale(test.locale), test.value), test.text);
+        }
+    }
+
     class TimeZone : public testing::Test {
     protected:
         void SetUp() override

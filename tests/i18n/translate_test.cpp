@@ -2,6 +2,9 @@
 // and the pseudo-locale.
 
 #include "i18n/catalogue.h"
+#include "i18n/fluent/bundle.h"
+#include "i18n/fluent/parser.h"
+#include "i18n/format.h"
 #include "i18n/pseudo.h"
 #include "i18n/translate.h"
 
@@ -38,6 +41,60 @@ namespace {
             SCOPED_TRACE(std::string(test.locale) + " " + test.id + " " + std::to_string(test.count));
             EXPECT_EQ(translate_in(locale(test.locale), test.id, { { "count", test.count }, { "bytes", test.count } }),
                 test.text);
+        }
+    }
+
+    // A count written in the locale's style keeps choosing the plural branch
+    // by its value.
+    TEST(Translate, GroupedCountsShowTheirTextAndSelectByValue)
+    {
+        struct Case {
+            char const* locale;
+            std::uint64_t count;
+            char const* text;
+        };
+        Case const cases[] = {
+            { "en-US", 5000, "5,000 items" },
+            { "en-US", 1, "1 item" },
+            { "de-DE", 5000, "5.000 Objekte" },
+            { "de-DE", 1, "1 Objekt" },
+            { "qps", 5000, "[5,000 ítéms !!]" },
+        };
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(test.locale) + " " + std::to_string(test.count));
+            auto const language = locale(test.locale);
+            auto const count = fluent::Number::with_display_text(test.count, format_count_in(language, test.count));
+            EXPECT_EQ(translate_in(language, "files-item-count", { { "count", count } }), test.text);
+        }
+        // NUMBER() with other fraction digits writes the value itself again.
+        fluent::Bundle bundle({ "en-US" });
+        bundle.add_resource(fluent::parse("n = { NUMBER($count, minimumFractionDigits: 1) }\n"));
+        fluent::Arguments const arguments { { "count", fluent::Number::with_display_text(5000, "5,000") } };
+        fluent::FormatErrors errors;
+        EXPECT_EQ(bundle.format_pattern(*bundle.message("n")->value, &arguments, errors), "5000.0");
+        EXPECT_TRUE(errors.empty());
+    }
+
+    TEST(Translate, TypeAndAccessLinesOfThePropertiesSheet)
+    {
+        struct Case {
+            char const* locale;
+            char const* id;
+            char const* text;
+        };
+        Case const cases[] = {
+            { "en-US", "files-property-mime", "MIME type: application/pdf" },
+            { "en-US", "files-property-permissions", "Permissions: rw-r--r-- (644)" },
+            { "en-US", "files-property-owner", "Owner: alice, group staff" },
+            { "de-DE", "files-property-mime", "MIME-Typ: application/pdf" },
+            { "de-DE", "files-property-permissions", "Zugriffsrechte: rw-r--r-- (644)" },
+            { "de-DE", "files-property-owner", "Eigentümer: alice, Gruppe staff" },
+        };
+        fluent::Arguments const arguments { { "mime", "application/pdf" }, { "permissions", "rw-r--r--" },
+            { "octal", "644" }, { "owner", "alice" }, { "group", "staff" } };
+        for (auto const& test : cases) {
+            SCOPED_TRACE(std::string(test.locale) + " " + test.id);
+            EXPECT_EQ(translate_in(locale(test.locale), test.id, arguments), test.text);
         }
     }
 

@@ -8,8 +8,10 @@
 #include "views/file_view.h"
 #include "views/view_fixtures.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -204,4 +206,148 @@ TEST(FileViewBadges, LinksCarryTheLinkBadgeAndBrokenLinksTheirOwn)
     EXPECT_FALSE(near(
         image.pixel(static_cast<int>(plain.right + 0.4 * diameter), static_cast<int>(plain.bottom + 0.3 * diameter)),
         theme.muted, 0.05));
+}
+
+namespace {
+
+// The leftmost and rightmost columns of `rect` holding a pixel darker than
+// `level`; nothing when the rectangle is blank.
+std::optional<std::pair<int, int>> ink_span(ui::Image const& image, ui::Rect rect, double level = 0.7)
+{
+    std::optional<std::pair<int, int>> span;
+    for (int y = static_cast<int>(rect.top); y < static_cast<int>(rect.bottom); ++y) {
+        for (int x = static_cast<int>(rect.left); x < static_cast<int>(rect.right); ++x) {
+            ui::Color c = image.pixel(x, y);
+            if ((c.r + c.g + c.b) / 3 >= level)
+                continue;
+            if (!span)
+                span = std::pair { x, x };
+            span->first = std::min(span->first, x);
+            span->second = std::max(span->second, x);
+        }
+    }
+    return span;
+}
+
+// The rows of `rect` holding a pixel darker than `level`.
+int inked_rows(ui::Image const& image, ui::Rect rect, double level = 0.7)
+{
+    int rows = 0;
+    for (int y = static_cast<int>(rect.top); y < static_cast<int>(rect.bottom); ++y) {
+        bool inked = false;
+        for (int x = static_cast<int>(rect.left); x < static_cast<int>(rect.right) && !inked; ++x) {
+            ui::Color c = image.pixel(x, y);
+            inked = (c.r + c.g + c.b) / 3 < level;
+        }
+        rows += inked ? 1 : 0;
+    }
+    return rows;
+}
+
+}
+
+TEST(FileViewPictures, SizesEndAtTheRightOfTheirColumnNextToTheName)
+{
+    view_fixtures::Harness h;
+    h.entries = { view_fixtures::file("/x", "tiny.txt", 5), view_fixtures::file("/x", "movie.mkv", 1'234'567'890),
+        view_fixtures::folder("/x", "Folder") };
+    ui::Image image = h.render({ 1600, 300 });
+    save(image, "fileview-list-wide.png");
+    ListColumns columns = list_columns(h.view->bounds(), {});
+    ASSERT_TRUE(columns.size);
+    // The Name column stops growing; Size follows it.
+    EXPECT_LT(columns.size->left, 700);
+    std::array<int, 3> lefts {};
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ui::Rect row = list_row_rect(i, h.view->bounds(), {});
+        auto span = ink_span(image, { columns.size->left, row.top + 4, columns.size->right, row.bottom - 4 });
+        ASSERT_TRUE(span);
+        EXPECT_GE(span->second, columns.size->right - 3);
+        lefts[i] = span->first;
+    }
+    // "5 B" starts further right than "1.2 GB": the numbers line up at their end.
+    EXPECT_GT(lefts[0], lefts[1] + 10);
+    // The header's label ends at the column's end too.
+    auto header = ink_span(image, { columns.size->left, 0, columns.size->right, list_header_height({}) });
+    ASSERT_TRUE(header);
+    EXPECT_GE(header->second, columns.size->right - 3);
+}
+
+TEST(FileViewPictures, GridNamesWrapOverThreeLinesAtTheirOwnSize)
+{
+    view_fixtures::Harness h;
+    h.entries = { view_fixtures::file("/x", "notes.txt"),
+        view_fixtures::file("/x", "Minutes of the annual general meeting of the allotment society.odt") };
+    h.view->set_view_mode(ViewMode::Grid);
+    int short_rows_at_zoom_0 = 0;
+    for (double z : { 1.0, 1.9, 0.7 }) {
+        SCOPED_TRACE(z);
+        ItemScale s { z, 1.0 };
+        h.view->set_scale(s);
+        ui::Image image = h.render({ 700, 420 });
+        save(image, z == 1.0 ? "fileview-grid-labels.png" : "fileview-grid-labels-zoomed.png");
+        double const line = grid_label_line_height(s);
+        auto label_of = [&](std::size_t i) {
+            return grid_tile_parts(
+                grid_tile_rect(i, h.view->bounds(), h.view->grid(), s), false, grid_label_block(s), s)
+                .label;
+        };
+        auto line_of = [&](ui::Rect label, int n) {
+            return ui::Rect { label.left, label.top + n * line, label.right, label.top + (n + 1) * line };
+        };
+        ui::Rect long_label = label_of(1);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_GT(view_fixtures::dark_pixels(image, line_of(long_label, n)), 10) << "line " << n;
+        ui::Rect short_label = label_of(0);
+        EXPECT_GT(view_fixtures::dark_pixels(image, line_of(short_label, 0)), 10);
+        EXPECT_EQ(view_fixtures::dark_pixels(image, line_of(short_label, 1)), 0);
+        // The text is as tall at every zoom level.
+        int rows = inked_rows(image, line_of(short_label, 0));
+        if (z == 1.0)
+            short_rows_at_zoom_0 = rows;
+        else
+            EXPECT_NEAR(rows, short_rows_at_zoom_0, 1);
+    }
+}
+
+TEST(FileViewPictures, GridPhotosKeepTheirProportions)
+{
+    test_support::TempDir dir;
+    test_support::write_image(dir / "panorama.png", 900, 300, 0xD04020, 0x2040D0, "png");
+    test_support::write_image(dir / "portrait.png", 200, 600, 0x20A040, 0x20A040, "png");
+    auto thumbnails = services::ThumbnailService::create(dir / ".cache");
+    view_fixtures::Harness h;
+    h.entries = { view_fixtures::file(dir.path(), "panorama.png"), view_fixtures::file(dir.path(), "portrait.png") };
+    h.view->set_thumbnails(thumbnails);
+    h.view->set_view_mode(ViewMode::Grid);
+    h.render({ 600, 400 });
+    thumbnails->block_until_idle();
+    ui::Image image = h.render({ 600, 400 });
+    save(image, "fileview-grid-photos.png");
+    ui::Theme const& theme = ui::Theme::light();
+    auto parts_of = [&](std::size_t i) {
+        return grid_tile_parts(
+            grid_tile_rect(i, h.view->bounds(), h.view->grid(), {}), false, grid_label_block({}), {});
+    };
+
+    // The panorama (3:1) spans the tile's width, a third as high: surface
+    // above and below it, its two halves left and right of the middle.
+    ui::Rect picture = parts_of(0).picture;
+    ui::Rect photo = fit_inside({ 900, 300 }, picture);
+    EXPECT_NEAR(photo.width(), picture.width(), 1e-6);
+    int const mid_y = static_cast<int>(photo.center().y);
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(photo.left) + 4, mid_y), ui::Color::rgb(0xD04020), 0.1));
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(photo.right) - 4, mid_y), ui::Color::rgb(0x2040D0), 0.1));
+    int const x = static_cast<int>(photo.center().x);
+    EXPECT_TRUE(near(image.pixel(x, static_cast<int>(picture.top) + 2), theme.surface, 0.02));
+    EXPECT_TRUE(near(image.pixel(x, static_cast<int>(picture.bottom) - 2), theme.surface, 0.02));
+
+    // The portrait (1:3) is as high as the band and narrow, centred.
+    picture = parts_of(1).picture;
+    photo = fit_inside({ 200, 600 }, picture);
+    int const y = static_cast<int>(photo.center().y);
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(photo.center().x), y), ui::Color::rgb(0x20A040), 0.1));
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(photo.left) - 4, y), theme.surface, 0.02));
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(photo.right) + 4, y), theme.surface, 0.02));
 }

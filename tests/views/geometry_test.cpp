@@ -10,6 +10,10 @@ using namespace files::views;
 using files::model::SortKey;
 
 constexpr double eps = 1e-9;
+// A tile holds three label lines of 17 px (at u = 1) where the base height
+// holds one of 17·z.
+constexpr double two_more_lines = 2 * 17;
+double label_lines_beyond_base(double z) { return 17 * (3 - z); }
 
 ui::Rect content_of_width(double width) { return { 0, 0, width, 1000 }; }
 
@@ -60,6 +64,38 @@ TEST(ListGeometry, ColumnsAppearPastTheirWidthThresholds)
     EXPECT_EQ(list_columns(content_of_width(200), {}).name.right, 190);
 }
 
+TEST(ListGeometry, WideListsKeepSizeAndDateNextToTheName)
+{
+    struct Case {
+        double width;
+        double z;
+        double name_right;
+    };
+    // Name stops at 560·z; Size and Modified follow it, 10·z apart.
+    Case const cases[] = {
+        { 1680, 1.0, 570 },
+        { 1920, 1.0, 570 },
+        { 1680, 1.9, 19 + 560 * 1.9 },
+        { 854, 1.0, 570 }, // the Name column just reaches its cap: nothing moves
+        { 853, 1.0, 569 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px at z=" << c.z);
+        ItemScale s { c.z, 1.0 };
+        ListColumns columns = list_columns(content_of_width(c.width), s);
+        ASSERT_TRUE(columns.size && columns.modified);
+        EXPECT_NEAR(columns.name.right, c.name_right, 1e-9);
+        EXPECT_NEAR(columns.size->left, columns.name.right + 10 * c.z, 1e-9);
+        EXPECT_NEAR(columns.size->right - columns.size->left, 96 * c.z, 1e-9);
+        EXPECT_NEAR(columns.modified->left, columns.size->right + 10 * c.z, 1e-9);
+        EXPECT_NEAR(columns.modified->right - columns.modified->left, 158 * c.z, 1e-9);
+    }
+    // The header hits follow the columns, and the free space right of them hits none.
+    HitContext context { ViewMode::List, content_of_width(1680), std::nullopt, 3, {} };
+    EXPECT_EQ(hit_test({ 700, 10 }, context), Hit(HitHeader { SortKey::Modified }));
+    EXPECT_EQ(hit_test({ 1500, 10 }, context), Hit(HitHeader {}));
+}
+
 TEST(ListGeometry, IconLabelAndEditorRectangles)
 {
     ItemScale s {};
@@ -87,14 +123,13 @@ TEST(GridGeometry, TileSizeAndColumnCountByWidth)
         std::size_t columns;
     };
     Case const cases[] = {
-        { 250, 1.0, 112, 104, 1 }, // two base tiles need 240; (230-16)/2 = 107 < 132
-        { 259, 1.0, 112, 104, 1 }, // usable 239 < 240; 111.5 < 132
-        { 283, 1.0, 112, 104, 2 },
-        { 290, 1.0, 112, 104, 2 },
-        { 300, 1.0, 112, 104, 2 }, // floor(296 / 128) = 2
-        { 400, 1.9, 165.8, 149.22, 2 }, // shrunk: 362 < 456, (362 - 30.4)/2 = 165.8
-        { 1280, 1.0, 112, 104, 9 },
-        { 0, 1.0, 112, 104, 1 },
+        { 250, 1.0, 112, 104 + two_more_lines, 1 }, // two base tiles need 240; (230-16)/2 = 107 < 132
+        { 259, 1.0, 112, 104 + two_more_lines, 1 }, // usable 239 < 240; 111.5 < 132
+        { 283, 1.0, 112, 104 + two_more_lines, 2 }, { 290, 1.0, 112, 104 + two_more_lines, 2 },
+        { 300, 1.0, 112, 104 + two_more_lines, 2 }, // floor(296 / 128) = 2
+        { 400, 1.9, 165.8, 149.22 + label_lines_beyond_base(1.9), 2 }, // shrunk: 362 < 456, (362 - 30.4)/2 = 165.8
+        { 1280, 1.0, 112, 104 + two_more_lines, 9 }, { 0, 1.0, 112, 104 + two_more_lines, 1 },
+        { 1280, 0.7, 78.4, 72.8 + label_lines_beyond_base(0.7), 14 }, // the label lines do not shrink with the zoom
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " px at z=" << c.z);
@@ -110,14 +145,15 @@ TEST(GridGeometry, TilesContentHeightAndPreferredWidth)
     ItemScale s {};
     GridMetrics grid = grid_metrics(300, s);
     ui::Rect content { 0, 50, 300, 2000 };
-    EXPECT_EQ(grid_tile_rect(0, content, grid, s), (ui::Rect { 10, 60, 122, 164 }));
-    EXPECT_EQ(grid_tile_rect(3, content, grid, s), (ui::Rect { 138, 180, 250, 284 }));
-    EXPECT_EQ(grid_content_height(3, grid, s), 10 + 2 * 120);
+    double const height = 104 + two_more_lines;
+    EXPECT_EQ(grid_tile_rect(0, content, grid, s), (ui::Rect { 10, 60, 122, 60 + height }));
+    EXPECT_EQ(grid_tile_rect(3, content, grid, s), (ui::Rect { 138, 60 + height + 16, 250, 60 + 2 * height + 16 }));
+    EXPECT_EQ(grid_content_height(3, grid, s), 10 + 2 * (height + 16));
     EXPECT_EQ(grid_content_height(0, grid, s), 10);
     EXPECT_EQ(grid_preferred_width(s), 132);
-    // A wider interface scale grows the tile height and the gap.
+    // A wider interface scale grows the tile height, the label lines and the gap.
     GridMetrics scaled = grid_metrics(1000, { 1.0, 2.0 });
-    EXPECT_NEAR(scaled.height, 140, eps);
+    EXPECT_NEAR(scaled.height, 140 + 2 * two_more_lines, eps);
     EXPECT_NEAR(scaled.gap, 16 * std::sqrt(2.0), eps);
 }
 
@@ -138,6 +174,60 @@ TEST(GridGeometry, TileIconBandAndLabel)
     EXPECT_EQ(grid_editor_rect(tile, file.label), (ui::Rect { 16, file.label.top - 4, 116, file.label.bottom + 6 }));
     // A short tile keeps a 44 px band.
     EXPECT_NEAR(grid_tile_parts({ 0, 0, 112, 60 }, false, 16, s).icon.height(), 44, eps);
+}
+
+TEST(GridGeometry, ThreeLineLabelKeepsTheIconBandAndTheTextSize)
+{
+    struct Case {
+        double z;
+        double u;
+        double band;
+    };
+    // The band is what a one-line tile gives it: min(max(h - 12z - 17u - 14z, 44), 59.8z).
+    Case const cases[] = { { 1.0, 1.0, 59.8 }, { 1.9, 1.0, 59.8 * 1.9 }, { 0.7, 1.0, 59.8 * 0.7 }, { 1.0, 2.0, 59.8 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "z=" << c.z << " u=" << c.u);
+        ItemScale s { c.z, c.u };
+        EXPECT_NEAR(grid_label_font_size(s), 13 * c.u, eps);
+        EXPECT_NEAR(grid_label_block(s), 3 * 17 * c.u, eps);
+        GridMetrics grid = grid_metrics(1000, s);
+        ui::Rect tile = grid_tile_rect(0, { 0, 0, 1000, 2000 }, grid, s);
+        GridTileParts parts = grid_tile_parts(tile, false, grid_label_block(s), s);
+        EXPECT_NEAR(parts.icon.height(), c.band, 1e-6);
+        // All three lines fit inside the tile, below the band.
+        EXPECT_NEAR(parts.label.height(), 3 * 17 * c.u, eps);
+        EXPECT_LE(parts.label.bottom, tile.bottom + eps);
+        EXPECT_GE(parts.label.top, parts.icon.bottom);
+        // Pictures may use the tile's width, less 8 px each side, at the band's height.
+        EXPECT_EQ(parts.picture.left, tile.left + 8);
+        EXPECT_EQ(parts.picture.right, tile.right - 8);
+        EXPECT_NEAR(parts.picture.height(), c.band, 1e-6);
+    }
+}
+
+TEST(GridGeometry, PicturesFitWholeInTheirBox)
+{
+    struct Case {
+        char const* name;
+        ui::Size image;
+        ui::Rect fitted;
+    };
+    ui::Rect box { 10, 20, 106, 80 }; // 96 x 60
+    Case const cases[] = {
+        { "wide panorama", { 640, 200 }, { 10, 35, 106, 65 } },
+        { "tall portrait", { 200, 600 }, { 48, 20, 68, 80 } },
+        { "same proportions", { 960, 600 }, box },
+        { "tiny square", { 4, 4 }, { 28, 20, 88, 80 } },
+        { "empty", { 0, 0 }, { 58, 50, 58, 50 } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Rect fitted = fit_inside(c.image, box);
+        EXPECT_NEAR(fitted.left, c.fitted.left, 1e-9);
+        EXPECT_NEAR(fitted.top, c.fitted.top, 1e-9);
+        EXPECT_NEAR(fitted.right, c.fitted.right, 1e-9);
+        EXPECT_NEAR(fitted.bottom, c.fitted.bottom, 1e-9);
+    }
 }
 
 TEST(HitTest, ListHeaderRowsAndOutside)
@@ -186,9 +276,10 @@ TEST(HitTest, GridTilesGapsAndPastTheLastItem)
         { "first tile", { 10, 10 }, HitEntry { 0 } },
         { "second tile", { 200, 100 }, HitEntry { 1 } },
         { "horizontal gap", { 125, 50 }, HitNothing {} },
-        { "vertical gap", { 50, 118 }, HitNothing {} },
-        { "second row", { 50, 140 }, HitEntry { 2 } },
-        { "past the last item", { 200, 140 }, HitNothing {} },
+        // Tiles are 104 + 34 px high (three label lines), 16 px apart.
+        { "vertical gap", { 50, 152 }, HitNothing {} },
+        { "second row", { 50, 174 }, HitEntry { 2 } },
+        { "past the last item", { 200, 174 }, HitNothing {} },
         { "right of the columns", { 270, 50 }, HitNothing {} },
         { "top margin", { 50, 5 }, HitNothing {} },
     };

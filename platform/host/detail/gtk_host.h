@@ -46,6 +46,8 @@ private:
     static gboolean on_automation(gint fd, GIOCondition condition, gpointer self);
 
     void build_window(GtkApplication* app);
+    // Gives the window the title the root asks for, when it changed.
+    void apply_title();
     void attach_input(GtkWidget* area);
     void reschedule();
     void set_timer(std::optional<Clock::time_point> when);
@@ -84,6 +86,7 @@ private:
     guint m_tick { 0 };
     ui::Point m_pointer;
     bool m_composing { false };
+    std::string m_title;
 };
 
 }

@@ -69,6 +69,13 @@ Number Number::from_double(double value)
     return number;
 }
 
+Number Number::with_display_text(std::uint64_t value, std::string text)
+{
+    Number number = from_unsigned(value);
+    number.m_display_text = std::move(text);
+    return number;
+}
+
 double Number::as_double() const
 {
     return std::visit([](auto value) { return static_cast<double>(value); }, m_value);
@@ -111,7 +118,7 @@ std::string value_text(Value const& value)
 {
     if (auto const* text = std::get_if<std::string>(&value))
         return *text;
-    return std::get<Number>(value).plain_text();
+    return std::get<Number>(value).text();
 }
 
 Value const* find_argument(Arguments const& arguments, std::string_view name)

@@ -28,14 +28,30 @@ public:
     static Number from_unsigned(std::uint64_t value);
     static Number from_double(double value);
 
+    // A number whose text the caller has already written in a locale's style
+    // ("5,000"): messages show that text, plural rules still see the value.
+    static Number with_display_text(std::uint64_t value, std::string text);
+
     double as_double() const;
     // Exact comparison of the values, whatever their representation.
     bool equals(Number const& other) const;
     std::string plain_text() const;
+    // The text a message shows: the display text when there is one, else the
+    // plain text.
+    std::string text() const { return m_display_text.empty() ? plain_text() : m_display_text; }
 
-    // Options set by the NUMBER function.
-    void set_minimum_fraction_digits(int digits) { m_minimum_fraction_digits = digits; }
-    void set_maximum_fraction_digits(int digits) { m_maximum_fraction_digits = digits; }
+    // Options set by the NUMBER function. Asking for other fraction digits
+    // drops a display text, which was written without them.
+    void set_minimum_fraction_digits(int digits)
+    {
+        m_minimum_fraction_digits = digits;
+        m_display_text.clear();
+    }
+    void set_maximum_fraction_digits(int digits)
+    {
+        m_maximum_fraction_digits = digits;
+        m_display_text.clear();
+    }
     void set_plural_type(PluralType type) { m_plural_type = type; }
     PluralType plural_type() const { return m_plural_type; }
 
@@ -44,6 +60,7 @@ private:
     int m_minimum_fraction_digits { 0 };
     std::optional<int> m_maximum_fraction_digits;
     PluralType m_plural_type { PluralType::Cardinal };
+    std::string m_display_text; // empty when there is none
 };
 
 using Value = std::variant<std::string, Number>;

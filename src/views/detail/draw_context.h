@@ -12,13 +12,16 @@ struct FileView::DrawContext {
     IndexRange range;
     ListColumns columns;
     ui::Font label_font;
+    ui::Font grid_label_font;
     ui::Font cell_font;
-    double line_height { 0 };
+    double grid_line_height { 0 };
     ui::Theme const* theme { nullptr };
 };
 
-// The label font at the item scale, and the text inset of the inline editor.
+// The list's label font at the item scale, the grid's at the interface
+// scale only, and the text inset of the inline editor.
 ui::Font label_font(ItemScale scale);
+ui::Font grid_label_font(ItemScale scale);
 inline constexpr double editor_text_inset = 6;
 
 }

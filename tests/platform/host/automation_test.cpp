@@ -234,6 +234,15 @@ TEST(Automation, ClipboardShowsWhatTheTreeCopied)
     EXPECT_EQ(ask(client, { { "op", "clipboard" } })["text"], "https://example.invalid/s/2");
 }
 
+TEST(Automation, TitleIsNullWhenTheRootAsksForNone)
+{
+    RunningHost running;
+    auto client = running.connect();
+    auto answer = ask(client, { { "op", "title" } });
+    EXPECT_EQ(answer["ok"], true);
+    EXPECT_TRUE(answer["title"].is_null()) << answer.dump();
+}
+
 TEST(Automation, SizeResizesTheHeadlessWindow)
 {
     RunningHost running;

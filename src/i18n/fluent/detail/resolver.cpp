@@ -92,7 +92,7 @@ namespace {
         if (auto const* text = std::get_if<std::string>(&value))
             out += *text;
         else if (auto const* number = std::get_if<Number>(&value))
-            out += number->plain_text();
+            out += number->text();
         else
             out += "{" + std::get<Missing>(value).text + "}";
     }
