@@ -4,7 +4,10 @@
 #include "e2e/desktop_session.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -115,5 +118,117 @@ TEST(FirstMinute, EveryColumnHeaderSortsWhileFilesChangeOnDisk)
     EXPECT_EQ(by_size->snapshot.value("sort_order", ""), "Ascending");
     EXPECT_EQ(files_only(by_size->row_names()), (Names { "kiwi.txt", "mango.txt", "apple.txt", "zebra.txt" }));
     desktop.screenshot("first-minute-grid-by-size");
+    EXPECT_EQ(desktop.stop(), 0);
+}
+
+namespace {
+
+// The ids of the nodes that say they have the keyboard focus, outermost
+// first; empty unless they form one chain (a part, and the item it holds
+// the focus on), as there is only one focus in a window.
+std::vector<std::string> focus_chain(View const& v)
+{
+    std::vector<std::string> chain;
+    bool broken = false;
+    auto visit = [&](auto const& self, e2e::Json const& node, std::size_t focused_above) -> void {
+        bool focused = false;
+        for (auto const& state : node.value("states", e2e::Json::array()))
+            focused = focused || state == "focused";
+        if (focused) {
+            // Every focused node must lie inside every focused node found before it.
+            if (focused_above != chain.size())
+                broken = true;
+            chain.push_back(node.value("id", std::string()));
+        }
+        for (auto const& child : node.value("children", e2e::Json::array()))
+            self(self, child, focused_above + (focused ? 1 : 0));
+    };
+    visit(visit, v.tree, 0);
+    return broken ? std::vector<std::string> {} : chain;
+}
+
+std::array<double, 4> rect_of(e2e::Json const& value)
+{
+    return { value[0].get<double>(), value[1].get<double>(), value[2].get<double>(), value[3].get<double>() };
+}
+
+// Whether the row named `name` is shown whole inside the viewport.
+bool row_in_view(View const& v, std::string const& name)
+{
+    auto const* row = v.row(name);
+    if (!row)
+        return false;
+    auto bounds = rect_of(row->at("bounds"));
+    auto viewport = rect_of(v.snapshot.at("viewport_rect"));
+    return bounds[1] >= viewport[1] && bounds[3] <= viewport[3];
+}
+
+}
+
+TEST(FirstMinute, KeysScrollbarTabTypeAheadAndAFolderLinkInALargeFolder)
+{
+    DesktopSession desktop;
+    ASSERT_EQ(desktop.unavailable(), "");
+    auto root = desktop.files();
+    for (int i = 0; i < 2000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "files/file-%04d.txt", i);
+        desktop.dir().write(name, "x");
+    }
+    desktop.dir().write("files/Projects/plan.txt", "plan");
+    std::filesystem::create_directory_symlink(root / "Projects", root / "zz-projects-link");
+    ASSERT_TRUE(desktop.start(root));
+
+    // End selects the last item and brings it into view.
+    desktop.click(e2e::center(*desktop.view().row("file-0000.txt")));
+    desktop.key("End");
+    auto at_end = desktop.wait_for("the last item selected and shown", [](View const& v) {
+        return v.selected_names() == Names { "zz-projects-link" } && row_in_view(v, "zz-projects-link");
+    });
+    ASSERT_TRUE(at_end);
+    desktop.screenshot("first-minute-end");
+
+    // Home goes back; then the scrollbar's thumb is dragged to the bottom.
+    desktop.key("Home");
+    ASSERT_TRUE(desktop.wait_for("the first item shown",
+        [](View const& v) { return v.snapshot.value("offset_y", -1.0) == 0 && row_in_view(v, "Projects"); }));
+    auto viewport = rect_of(desktop.view().snapshot.at("viewport_rect"));
+    desktop.drag({ viewport[2] - 6, viewport[1] + 10 }, { viewport[2] - 6, viewport[3] - 2 }, 8);
+    ASSERT_TRUE(desktop.wait_for("the end of the list after dragging the thumb",
+        [](View const& v) { return row_in_view(v, "zz-projects-link"); }));
+    desktop.screenshot("first-minute-scrollbar-at-bottom");
+
+    // Type-ahead finds a name far down and shows it.
+    desktop.click(e2e::center(*desktop.view().row("zz-projects-link")));
+    desktop.type("file-15");
+    ASSERT_TRUE(desktop.wait_for("type-ahead on file-15", [](View const& v) {
+        return v.selected_names() == Names { "file-1500.txt" } && row_in_view(v, "file-1500.txt");
+    }));
+
+    // Tab walks the window, one focused part at a time, and comes back.
+    std::set<std::string> visited;
+    for (int i = 0; i < 14; ++i) {
+        desktop.key("Tab");
+        std::vector<std::string> last;
+        auto step = desktop.wait_for("one focus after a Tab", [&](View const& v) {
+            last = focus_chain(v);
+            return !last.empty();
+        });
+        ASSERT_TRUE(step) << "Tab " << i + 1 << " left no single focus";
+        visited.insert(last.front());
+    }
+    EXPECT_TRUE(visited.contains("file_view"));
+    EXPECT_TRUE(visited.contains("files.back") || visited.contains("files.up"));
+    EXPECT_GE(visited.size(), 4u) << "Tab reached the toolbar, the sidebar and the entries";
+
+    // A link to a folder opens as that folder, at the link's own path.
+    desktop.key("Escape");
+    desktop.key("End");
+    auto link = desktop.wait_for("the link shown", [](View const& v) { return row_in_view(v, "zz-projects-link"); });
+    ASSERT_TRUE(link);
+    desktop.double_click(e2e::center(*link->row("zz-projects-link")));
+    ASSERT_TRUE(desktop.wait_for("inside the linked folder", [&](View const& v) {
+        return v.directory() == (root / "zz-projects-link").string() && v.row_names() == Names { "plan.txt" };
+    }));
     EXPECT_EQ(desktop.stop(), 0);
 }
