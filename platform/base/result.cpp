@@ -4,10 +4,7 @@
 
 namespace base {
 
-Error Error::from_errno(int code)
-{
-    return Error(std::strerror(code), code);
-}
+Error Error::from_errno(int code) { return Error(std::strerror(code), code); }
 
 Error Error::from_errno(int code, std::string const& context)
 {

@@ -38,8 +38,7 @@ private:
     int m_code { 0 };
 };
 
-template<typename T>
-using Result = std::expected<T, Error>;
+template<typename T> using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error::from_text(std::move(text))); }
 inline std::unexpected<Error> fail_errno(int code) { return std::unexpected(Error::from_errno(code)); }
@@ -55,18 +54,18 @@ inline std::unexpected<Error> fail_last_errno() { return fail_errno(errno); }
 
 // Propagates the error of a Result early; evaluates to the value otherwise.
 // Usage: auto fd = TRY(open_folder(path));
-#define TRY(expression)                                                   \
-    __extension__({                                                       \
-        auto&& _try_result = (expression);                                \
-        if (!_try_result) [[unlikely]]                                    \
-            return std::unexpected(std::move(_try_result).error());       \
-        std::move(_try_result).value();                                   \
+#define TRY(expression)                                                                                                \
+    __extension__({                                                                                                    \
+        auto&& _try_result = (expression);                                                                             \
+        if (!_try_result) [[unlikely]]                                                                                 \
+            return std::unexpected(std::move(_try_result).error());                                                    \
+        std::move(_try_result).value();                                                                                \
     })
 
 // For Result<void>.
-#define TRY_VOID(expression)                                              \
-    do {                                                                  \
-        auto&& _try_result = (expression);                                \
-        if (!_try_result) [[unlikely]]                                    \
-            return std::unexpected(std::move(_try_result).error());       \
+#define TRY_VOID(expression)                                                                                           \
+    do {                                                                                                               \
+        auto&& _try_result = (expression);                                                                             \
+        if (!_try_result) [[unlikely]]                                                                                 \
+            return std::unexpected(std::move(_try_result).error());                                                    \
     } while (false)

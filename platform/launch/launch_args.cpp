@@ -7,15 +7,15 @@ namespace ui {
 
 namespace {
 
-bool contains(std::vector<std::string> const& list, std::string_view item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
+    bool contains(std::vector<std::string> const& list, std::string_view item)
+    {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
 
-base::Error usage_error(LaunchSpec const& spec, std::string const& message)
-{
-    return base::Error::from_text(message + "\n" + usage_line(spec, "kesu-files"));
-}
+    base::Error usage_error(LaunchSpec const& spec, std::string const& message)
+    {
+        return base::Error::from_text(message + "\n" + usage_line(spec, "kesu-files"));
+    }
 
 }
 

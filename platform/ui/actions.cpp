@@ -1,7 +1,8 @@
 #include "ui/actions.h"
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
 
 namespace ui {
 

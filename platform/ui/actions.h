@@ -16,7 +16,7 @@ namespace ui {
 
 // Sent with every invocation; each action declares the one it accepts.
 enum class InvocationKind : std::uint8_t {
-    Effect = 1,     // changes files or settings, or starts something outside
+    Effect = 1, // changes files or settings, or starts something outside
     Navigation = 2, // changes only what the application shows
 };
 
@@ -146,9 +146,9 @@ std::optional<InvocationId> invocation_id_from_hex(std::string const& hex);
 // The three answers of an immediate invocation.
 struct InvokeResult {
     enum class Outcome : std::uint8_t {
-        Handled,    // handled, and the application changed
+        Handled, // handled, and the application changed
         NotHandled, // not an action this widget accepts
-        Failed,     // accepted but refused; `failure` says why
+        Failed, // accepted but refused; `failure` says why
     };
     Outcome outcome { Outcome::NotHandled };
     std::string failure;
@@ -163,12 +163,15 @@ struct InvokeResult {
 // The finished result of a long-running effect.
 struct EffectResult {
     bool success { true };
-    std::string value_json;    // on success: the declared result, as JSON
-    std::string problem_code;  // on failure, e.g. "files.share_failed"
-    std::string message;       // on failure: the user-facing text
+    std::string value_json; // on success: the declared result, as JSON
+    std::string problem_code; // on failure, e.g. "files.share_failed"
+    std::string message; // on failure: the user-facing text
     bool retryable { false };
 
-    static EffectResult succeeded(std::string value_json = "null") { return { true, std::move(value_json), {}, {}, false }; }
+    static EffectResult succeeded(std::string value_json = "null")
+    {
+        return { true, std::move(value_json), {}, {}, false };
+    }
     static EffectResult failed(std::string problem_code, std::string message, bool retryable)
     {
         return { false, {}, std::move(problem_code), std::move(message), retryable };
@@ -178,9 +181,9 @@ struct EffectResult {
 // The three answers of starting an effect.
 struct StartEffectResult {
     enum class Outcome : std::uint8_t {
-        Started,   // pending; the result arrives through take_effect_result
+        Started, // pending; the result arrives through take_effect_result
         Immediate, // finished at once with `immediate`
-        Failed,    // refused; `failure` says why
+        Failed, // refused; `failure` says why
         NotHandled,
     };
     Outcome outcome { Outcome::NotHandled };

@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -17,47 +18,47 @@ namespace ui {
 
 namespace {
 
-// Answers for a process without a window: records nothing visible, opens
-// nothing, and says so.
-class StandInDesktop final : public Desktop {
-public:
-    void copy_text(std::string const& text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_clipboard = text;
-    }
-    std::optional<std::string> paste_text() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_clipboard;
-    }
-    base::Result<void> open_file(std::filesystem::path const& path) override
-    {
-        TRY_VOID(check_opener_path(path));
-        return base::fail("no desktop opener is available");
-    }
-    base::Result<void> start_program_in(std::string const& program, std::filesystem::path const& folder) override
-    {
-        return spawn_detached(program, folder);
-    }
-    void start_file_drag(std::vector<std::filesystem::path> const&) override { }
-    std::chrono::milliseconds double_click_interval() const override { return std::chrono::milliseconds(400); }
-    double text_scale() const override { return 1.0; }
-    bool reduced_motion() const override { return false; }
-    void wake() override { }
+    // Answers for a process without a window: records nothing visible, opens
+    // nothing, and says so.
+    class StandInDesktop final : public Desktop {
+    public:
+        void copy_text(std::string const& text) override
+        {
+            std::lock_guard lock(m_mutex);
+            m_clipboard = text;
+        }
+        std::optional<std::string> paste_text() override
+        {
+            std::lock_guard lock(m_mutex);
+            return m_clipboard;
+        }
+        base::Result<void> open_file(std::filesystem::path const& path) override
+        {
+            TRY_VOID(check_opener_path(path));
+            return base::fail("no desktop opener is available");
+        }
+        base::Result<void> start_program_in(std::string const& program, std::filesystem::path const& folder) override
+        {
+            return spawn_detached(program, folder);
+        }
+        void start_file_drag(std::vector<std::filesystem::path> const&) override { }
+        std::chrono::milliseconds double_click_interval() const override { return std::chrono::milliseconds(400); }
+        double text_scale() const override { return 1.0; }
+        bool reduced_motion() const override { return false; }
+        void wake() override { }
 
-private:
-    std::mutex m_mutex;
-    std::optional<std::string> m_clipboard;
-};
+    private:
+        std::mutex m_mutex;
+        std::optional<std::string> m_clipboard;
+    };
 
-StandInDesktop& stand_in()
-{
-    static StandInDesktop instance;
-    return instance;
-}
+    StandInDesktop& stand_in()
+    {
+        static StandInDesktop instance;
+        return instance;
+    }
 
-std::atomic<Desktop*> installed { nullptr };
+    std::atomic<Desktop*> installed { nullptr };
 
 }
 

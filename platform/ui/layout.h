@@ -14,13 +14,13 @@ namespace ui {
 
 enum class Axis : std::uint8_t {
     Horizontal, // a row
-    Vertical,   // a column
+    Vertical, // a column
 };
 
 struct Sizing {
     enum class Kind : std::uint8_t {
-        Fixed,    // exactly `amount` logical pixels
-        Content,  // the measured size, `amount`
+        Fixed, // exactly `amount` logical pixels
+        Content, // the measured size, `amount`
         Flexible, // a share of what is left, weighted by `amount`
     };
     Kind kind { Kind::Flexible };
@@ -50,7 +50,10 @@ struct Insets {
     double right { 0 };
     double bottom { 0 };
     static Insets all(double v) { return { v, v, v, v }; }
-    static Insets symmetric(double horizontal, double vertical) { return { horizontal, vertical, horizontal, vertical }; }
+    static Insets symmetric(double horizontal, double vertical)
+    {
+        return { horizontal, vertical, horizontal, vertical };
+    }
 };
 
 struct LineLayout {

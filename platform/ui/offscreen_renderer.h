@@ -12,8 +12,8 @@ namespace ui {
 class Theme;
 
 struct RenderOptions {
-    Size size { 1280, 800 };  // logical pixels
-    double scale { 1.0 };     // device pixels per logical pixel
+    Size size { 1280, 800 }; // logical pixels
+    double scale { 1.0 }; // device pixels per logical pixel
     Theme const* theme { nullptr }; // null: the light theme
     FrameContext frame {};
 };

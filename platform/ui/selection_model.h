@@ -12,13 +12,13 @@ namespace ui {
 
 enum class ClickSelect {
     Replace, // plain click: select only this item
-    Toggle,  // primary modifier (Control or Super): add or remove this item
-    Range,   // Shift: select from the anchor to this item
+    Toggle, // primary modifier (Control or Super): add or remove this item
+    Range, // Shift: select from the anchor to this item
 };
 
 enum class MoveSelect {
     Replace, // select only the target
-    Extend,  // select from the anchor to the target
+    Extend, // select from the anchor to the target
 };
 
 class SelectionModel {

@@ -57,8 +57,8 @@ public:
 
     // The size of `text` on one line; with a finite `max_width` and an
     // ellipsizing mode, the width is at most `max_width`.
-    Size measure(std::string_view text, Font const& font,
-        double max_width = std::numeric_limits<double>::infinity(), Ellipsize ellipsize = Ellipsize::None);
+    Size measure(std::string_view text, Font const& font, double max_width = std::numeric_limits<double>::infinity(),
+        Ellipsize ellipsize = Ellipsize::None);
 
     // Draws one line inside `rect`, vertically centred, aligned and
     // ellipsized to the rectangle's width as the style says.

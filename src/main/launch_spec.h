@@ -12,9 +12,9 @@ namespace files::entry {
 
 inline constexpr char const* application_id = "so.kesu.file-explorer";
 
-inline constexpr std::array<std::string_view, 20> scene_names { "archive", "archive-menu", "context-menu",
-    "dropmove", "error", "grid", "history", "loading", "menu", "pindrag", "places", "remote-account", "rename",
-    "reorder", "select", "status", "sync", "thumbnails", "thumbnails-fs", "undo-trash" };
+inline constexpr std::array<std::string_view, 20> scene_names { "archive", "archive-menu", "context-menu", "dropmove",
+    "error", "grid", "history", "loading", "menu", "pindrag", "places", "remote-account", "rename", "reorder", "select",
+    "status", "sync", "thumbnails", "thumbnails-fs", "undo-trash" };
 
 ui::Size default_window_size();
 

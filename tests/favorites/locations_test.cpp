@@ -1,6 +1,6 @@
 #include "favorites/locations.h"
-#include "support/scoped_env.h"
 #include "services/user_dirs/home.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 

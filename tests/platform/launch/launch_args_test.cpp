@@ -71,7 +71,8 @@ TEST(LaunchArgs, RefusesWithMessageAndUsage)
         auto args = ui::parse_command_line(spec(), c.argv);
         ASSERT_FALSE(args);
         EXPECT_EQ(args.error().text(),
-            c.first_line + "\nusage: kesu-files [--size WxH] [--path FOLDER] [--open-share-stdin] [SCENE OUTPUT.png | FOLDER]");
+            c.first_line
+                + "\nusage: kesu-files [--size WxH] [--path FOLDER] [--open-share-stdin] [SCENE OUTPUT.png | FOLDER]");
     }
 }
 

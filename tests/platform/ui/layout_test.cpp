@@ -1,8 +1,8 @@
 #include "ui/layout.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using ui::Axis;
 using ui::LineLayout;
@@ -30,7 +30,8 @@ TEST(Layout, PaddingGapAndWeights)
 
 TEST(Layout, ClampedFlexibleGivesExcessToOthers)
 {
-    std::vector<Sizing> items { Sizing::flexible(1).at_most(50), Sizing::flexible(1), Sizing::flexible(1).at_least(120) };
+    std::vector<Sizing> items { Sizing::flexible(1).at_most(50), Sizing::flexible(1),
+        Sizing::flexible(1).at_least(120) };
     auto rects = ui::layout_line({ 0, 0, 300, 10 }, LineLayout { Axis::Horizontal, {}, 0 }, items);
     EXPECT_DOUBLE_EQ(rects[0].width(), 50);
     EXPECT_DOUBLE_EQ(rects[2].width(), 125);

@@ -1,9 +1,9 @@
 #include "ui/selection_model.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 using ui::ClickSelect;
 using ui::MoveSelect;

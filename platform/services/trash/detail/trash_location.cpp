@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace services::trash::detail {

@@ -1,5 +1,5 @@
-#include "support/scoped_env.h"
 #include "services/user_dirs/home.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,6 +1,6 @@
-#include "support/scoped_env.h"
 #include "services/user_dirs/home.h"
 #include "services/user_dirs/user_dirs.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <optional>
