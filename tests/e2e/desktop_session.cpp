@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -473,6 +474,11 @@ int DesktopSession::stop()
     int status = reap(m_pid, m_child, 5s);
     m_pid = -1;
     m_window.clear();
+    // What the program said on its way out (a sanitizer's report) is the
+    // first thing to read when it did not end cleanly.
+    if (status != 0)
+        std::fprintf(
+            stderr, "explorer ended with %d:\n%s\n", status, test_support::read_file(m_dir / "explorer.log").c_str());
     return status;
 }
 
