@@ -298,7 +298,7 @@ DesktopSession::~DesktopSession()
 std::vector<std::string> DesktopSession::environment() const
 {
     auto at = [&](char const* folder) { return (m_dir / folder).string(); };
-    return {
+    std::vector<std::string> entries {
         // The build's programs first, as if they were installed.
         "PATH=" + build_folder().string() + ":/usr/local/bin:/usr/bin:/bin",
         "DISPLAY=" + m_display.name(),
@@ -311,10 +311,11 @@ std::vector<std::string> DesktopSession::environment() const
         "TMPDIR=" + at("tmp"),
         // Set and empty: no workspace roots, whatever this machine has.
         "KESU_WORKSPACE_ROOTS=",
-        "LANG=C.UTF-8",
         // No session bus here; GTK would only warn about it.
         "GTK_A11Y=none",
     };
+    entries.insert(entries.end(), m_locale.begin(), m_locale.end());
+    return entries;
 }
 
 int DesktopSession::run_tool(std::vector<std::string> const& argv, std::string* output)
