@@ -1,17 +1,22 @@
 #include "fileops/staging.h"
 
 #include "fileops/copy_tree.h"
+#include "fileops/detail/transfer_steps.h"
 #include "fileops/name_allocation.h"
+#include "fileops/transfer_owner.h"
 #include "fileops/transfer_primitives.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files::fileops {
 
@@ -65,46 +70,97 @@ TransferStaging::~TransferStaging()
 {
     if (m_retained)
         return;
-    if (auto removed = remove_private_path(m_folder); !removed)
+    if (auto removed = remove_folder(); !removed)
         spdlog::warn("Files transfer staging cleanup failed during unwinding; path=\"{}\" error=\"{}\"",
             path_text(m_folder), removed.error().text());
 }
 
-base::Result<TransferStaging> TransferStaging::create(std::filesystem::path const& destination_folder)
-{
-    for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
-        auto folder = destination_folder / (std::string(staging_prefix) + random_uuid());
-        if (::mkdir(folder.c_str(), 0700) == 0) {
-            // mkdir applies the umask; the staging folder is private whatever it is.
-            ::chmod(folder.c_str(), 0700);
-            return TransferStaging(std::move(folder));
+namespace {
+
+    // Makes folder/<prefix><uuid> with mode 0700, a new UUID for each name
+    // that is taken, and writes the owner record into it.
+    base::Result<std::filesystem::path> make_private_folder(std::filesystem::path const& folder,
+        std::string_view prefix, std::string_view exhausted_text, std::filesystem::path const& source,
+        std::optional<std::filesystem::path> const& published)
+    {
+        for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
+            auto made = folder / (std::string(prefix) + random_uuid());
+            if (::mkdir(made.c_str(), 0700) == 0) {
+                // mkdir applies the umask; the folder is private whatever it is.
+                ::chmod(made.c_str(), 0700);
+                if (auto recorded = write_transfer_record(made, source, published); !recorded) {
+                    (void)remove_private_path(made);
+                    return std::unexpected(std::move(recorded).error());
+                }
+                detail::reached(detail::TransferStep::PrivateFolderMade);
+                return made;
+            }
+            if (errno != EEXIST)
+                return base::fail_last_errno();
         }
-        if (errno != EEXIST)
-            return base::fail_last_errno();
+        return base::fail(std::string(exhausted_text));
     }
-    return base::fail(std::string(staging_exhausted_text));
+
+}
+
+base::Result<TransferStaging> TransferStaging::create(
+    std::filesystem::path const& destination_folder, std::filesystem::path const& source)
+{
+    return TransferStaging(
+        TRY(make_private_folder(destination_folder, staging_prefix, staging_exhausted_text, source, std::nullopt)));
+}
+
+base::Result<void> TransferStaging::mark_copied()
+{
+    auto marker = m_folder / copied_marker_name;
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return base::fail_last_errno();
+    ::close(fd);
+    return {};
 }
 
 base::Result<void> TransferStaging::remove()
 {
     m_retained = true;
-    return remove_private_path(m_folder);
+    return remove_folder();
 }
 
-base::Result<std::filesystem::path> quarantine_source(std::filesystem::path const& source)
+base::Result<void> TransferStaging::remove_folder() const
+{
+    return remove_transfer_folder(m_folder, PayloadOwner::Transfer);
+}
+
+base::Result<void> remove_transfer_folder(std::filesystem::path const& folder, PayloadOwner owner)
+{
+    auto payload = folder / payload_name;
+    TRY_VOID(owner == PayloadOwner::Transfer ? remove_private_path(payload) : remove_path(payload));
+    TRY_VOID(remove_path(folder / copied_marker_name));
+    TRY_VOID(remove_path(folder / owner_record_name));
+    return remove_private_path(folder);
+}
+
+base::Result<SourceQuarantine> quarantine_source(
+    std::filesystem::path const& source, std::filesystem::path const& published)
 {
     auto parent = parent_folder(source);
     if (!parent)
         return base::fail(std::string(source_no_parent_text));
-    for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
-        auto quarantine = *parent / (std::string(quarantine_prefix) + random_uuid());
-        auto renamed = rename_no_replace(source, quarantine);
-        if (renamed)
-            return quarantine;
-        if (!renamed.error().is_errno(EEXIST))
-            return std::unexpected(std::move(renamed).error());
+    SourceQuarantine quarantine;
+    quarantine.folder
+        = TRY(make_private_folder(*parent, quarantine_prefix, quarantine_exhausted_text, source, published));
+    quarantine.payload = quarantine.folder / payload_name;
+    if (auto renamed = rename_no_replace(source, quarantine.payload); !renamed) {
+        (void)remove_private_path(quarantine.folder);
+        return std::unexpected(std::move(renamed).error());
     }
-    return base::fail(std::string(quarantine_exhausted_text));
+    detail::reached(detail::TransferStep::Quarantined);
+    return quarantine;
+}
+
+base::Result<void> remove_quarantine(SourceQuarantine const& quarantine)
+{
+    return remove_transfer_folder(quarantine.folder, PayloadOwner::Person);
 }
 
 }

@@ -2,8 +2,9 @@
 
 // The private places a transfer works in: a staging folder inside the
 // destination that holds the copy until it is published under its final name,
-// and the quarantine name a moved source gets beside itself before it is
-// deleted.
+// and a quarantine folder beside a moved source that holds it while it is
+// deleted. Each carries an owner record (transfer_owner.h), so that one left
+// behind by a process that was killed can be recognised and put right.
 
 #include "base/result.h"
 
@@ -28,8 +29,10 @@ std::string random_uuid();
 class TransferStaging {
 public:
     // Creates destination_folder/.kesu-transfer-<uuid> with mode 0700, trying
-    // a new UUID when the name is taken (at most 32 times).
-    [[nodiscard]] static base::Result<TransferStaging> create(std::filesystem::path const& destination_folder);
+    // a new UUID when the name is taken (at most 32 times), and records this
+    // process as its owner and `source` as the item it will hold.
+    [[nodiscard]] static base::Result<TransferStaging> create(
+        std::filesystem::path const& destination_folder, std::filesystem::path const& source);
 
     TransferStaging(TransferStaging&& other) noexcept;
     TransferStaging& operator=(TransferStaging&&) = delete;
@@ -41,21 +44,48 @@ public:
     bool retained() const { return m_retained; }
     void set_retained() { m_retained = true; }
 
-    // Removes the staging folder now. Either way the record stops owning it:
-    // on failure the folder stays and the caller names it to the user.
+    // Notes in the folder that the payload holds the whole item.
+    [[nodiscard]] base::Result<void> mark_copied();
+
+    // Removes the staging folder now, its payload first, so that the owner
+    // record goes last. Either way the record stops owning it: on failure
+    // the folder stays and the caller names it to the user.
     [[nodiscard]] base::Result<void> remove();
 
 private:
     explicit TransferStaging(std::filesystem::path folder);
+    [[nodiscard]] base::Result<void> remove_folder() const;
 
     std::filesystem::path m_folder;
     std::filesystem::path m_payload;
     bool m_retained { false };
 };
 
-// Renames the source, in its own folder, to .kesu-transfer-source-<uuid> and
-// returns the new path. Fails with the OS text, "source has no parent
-// directory" or quarantine_exhausted_text; the source is untouched then.
-[[nodiscard]] base::Result<std::filesystem::path> quarantine_source(std::filesystem::path const& source);
+struct SourceQuarantine {
+    std::filesystem::path folder;
+    std::filesystem::path payload;
+};
+
+// Makes the folder .kesu-transfer-source-<uuid> (mode 0700) beside the source,
+// records this process as its owner and `published` as where the copy of the
+// source now is, and renames the source into it as "payload". Fails with the
+// OS text, "source has no parent directory" or quarantine_exhausted_text; the
+// source is untouched then and no quarantine folder is left.
+[[nodiscard]] base::Result<SourceQuarantine> quarantine_source(
+    std::filesystem::path const& source, std::filesystem::path const& published);
+
+// Whose bytes a private folder's payload is: a copy this transfer made, whose
+// read-only folders may be opened up to remove them, or a person's own item.
+enum class PayloadOwner {
+    Transfer,
+    Person,
+};
+
+// Removes a staging or quarantine folder: the payload first and the owner
+// record last, so that a removal cut short still names its owner.
+[[nodiscard]] base::Result<void> remove_transfer_folder(std::filesystem::path const& folder, PayloadOwner owner);
+
+// Removes a quarantine folder, its payload first.
+[[nodiscard]] base::Result<void> remove_quarantine(SourceQuarantine const& quarantine);
 
 }

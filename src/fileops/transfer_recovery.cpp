@@ -1,0 +1,164 @@
+#include "fileops/transfer_recovery.h"
+
+#include "fileops/name_allocation.h"
+#include "fileops/staging.h"
+#include "fileops/transfer_owner.h"
+#include "fileops/transfer_primitives.h"
+
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files::fileops {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    bool exists_without_following(fs::path const& path)
+    {
+        struct stat status { };
+        return ::lstat(path.c_str(), &status) == 0;
+    }
+
+    // Only a real folder of our own that nobody else may enter can have been
+    // made by one of our transfers; anything else is not ours to touch.
+    bool private_folder_of_ours(fs::path const& path)
+    {
+        struct stat status { };
+        return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
+            && (status.st_mode & 077) == 0;
+    }
+
+    std::string display_name(fs::path const& path)
+    {
+        auto last = last_component(path);
+        return last ? lossy_utf8(last->native()) : path_text(path);
+    }
+
+    // Renames `from` into `folder` under the first free candidate of `name`.
+    base::Result<fs::path> rename_to_free_name(
+        fs::path const& from, fs::path const& folder, std::string const& name, MessageResolver const& resolve)
+    {
+        auto split = split_name(name);
+        for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
+            auto candidate = folder / candidate_name(split, attempt);
+            if (!TRY(destination_available(candidate, resolve)))
+                continue;
+            auto renamed = rename_no_replace(from, candidate);
+            if (renamed)
+                return candidate;
+            if (!renamed.error().is_errno(EEXIST))
+                return std::unexpected(std::move(renamed).error());
+        }
+        return base::fail(resolve(
+            Message { "files-destination-names-exhausted", { { "name", name }, { "path", path_text(folder) } } }));
+    }
+
+    struct Recovery {
+        fs::path const& folder;
+        MessageResolver const& resolve;
+        std::vector<std::string> said;
+
+        void say(std::string id, std::vector<MessageArgument> arguments)
+        {
+            said.push_back(resolve(Message { std::move(id), std::move(arguments) }));
+        }
+
+        void failed(std::string const& name, std::string const& error, fs::path const& kept)
+        {
+            say("files-recovery-failed", { { "name", name }, { "error", error }, { "path", path_text(kept) } });
+        }
+
+        void remove_folder(fs::path const& path, std::string const& name, PayloadOwner owner)
+        {
+            if (auto removed = remove_transfer_folder(path, owner); !removed)
+                failed(name, removed.error().text(), path);
+        }
+
+        // A copy that never reached its final name.
+        void staging(fs::path const& path, TransferRecord const& record)
+        {
+            auto payload = path / payload_name;
+            auto name = display_name(record.source);
+            if (!exists_without_following(payload))
+                return remove_folder(path, name, PayloadOwner::Transfer);
+            if (exists_without_following(record.source)) {
+                if (auto removed = remove_private_path(payload); !removed)
+                    return failed(name, removed.error().text(), payload);
+                say("files-recovery-removed-copy", { { "name", name } });
+                return remove_folder(path, name, PayloadOwner::Transfer);
+            }
+            bool whole = exists_without_following(path / copied_marker_name);
+            auto placed = rename_to_free_name(payload, folder, name, resolve);
+            if (!placed)
+                return failed(name, placed.error().text(), payload);
+            say(whole ? "files-recovery-published" : "files-recovery-published-partial",
+                { { "name", display_name(*placed) } });
+            remove_folder(path, name, PayloadOwner::Transfer);
+        }
+
+        // A moved source set aside for deletion.
+        void quarantine(fs::path const& path, TransferRecord const& record)
+        {
+            auto payload = path / payload_name;
+            auto name = display_name(record.source);
+            if (!exists_without_following(payload))
+                return remove_folder(path, name, PayloadOwner::Person);
+            if (record.published && exists_without_following(*record.published)) {
+                if (auto removed = remove_path(payload); !removed)
+                    return failed(name, removed.error().text(), payload);
+                say("files-recovery-finished-move", { { "name", name }, { "path", path_text(*record.published) } });
+                return remove_folder(path, name, PayloadOwner::Person);
+            }
+            // Put back beside the quarantine, whatever path the record names.
+            auto restored = rename_to_free_name(payload, folder, name, resolve);
+            if (!restored)
+                return failed(name, restored.error().text(), payload);
+            say("files-recovery-restored", { { "name", display_name(*restored) } });
+            remove_folder(path, name, PayloadOwner::Person);
+        }
+    };
+
+}
+
+std::string recover_interrupted_transfers(fs::path const& folder, MessageResolver const& resolve)
+{
+    Recovery recovery { folder, resolve, {} };
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        if (it->path().filename().native().starts_with(staging_prefix))
+            found.push_back(it->path());
+    }
+    for (auto const& path : found) {
+        if (!private_folder_of_ours(path))
+            continue;
+        auto record = read_transfer_record(path);
+        if (!record) {
+            // Made and not yet recorded, or emptied and not yet removed: an
+            // empty folder goes, and a live transfer that meets that fails
+            // cleanly. Anything with content and no record is left alone.
+            (void)::rmdir(path.c_str());
+            continue;
+        }
+        if (owner_alive(*record))
+            continue;
+        if (path.filename().native().starts_with(quarantine_prefix))
+            recovery.quarantine(path, *record);
+        else
+            recovery.staging(path, *record);
+    }
+    std::string text;
+    for (auto const& sentence : recovery.said) {
+        if (!text.empty())
+            text += ' ';
+        text += sentence;
+    }
+    return text;
+}
+
+}
