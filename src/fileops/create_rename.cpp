@@ -174,9 +174,10 @@ base::Result<std::string> validate_name(std::string_view typed, MessageResolver 
     auto name = trim_white_space(typed);
     if (name.empty())
         return base::fail(resolved(resolve, "files-name-empty"));
-    if (name.find('/') != std::string_view::npos || name == "." || name == ".."
-        || name.find('\0') != std::string_view::npos)
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..")
         return base::fail(resolved(resolve, "files-name-slash"));
+    if (name.find('\0') != std::string_view::npos)
+        return base::fail(resolved(resolve, "files-name-nul"));
     return std::string(name);
 }
 

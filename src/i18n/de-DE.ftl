@@ -470,6 +470,7 @@ files-permanently-deleted =
        *[other] { $count } Objekte endgültig gelöscht
     }
 files-delete-failed = Löschen fehlgeschlagen: { $error }
+files-trash-failed = Verschieben in den Papierkorb fehlgeschlagen: { $error }
 files-moved-to-trash =
     { $count ->
         [one] { $count } Objekt in den Papierkorb verschoben
@@ -607,6 +608,7 @@ files-folder-name-empty = Der Ordnername darf nicht leer sein
 files-folder-name-slash = Der Ordnername darf kein „/“ enthalten
 files-name-empty = Der Name darf nicht leer sein
 files-name-slash = Der Name darf kein „/“ enthalten
+files-name-nul = Der Name darf kein NUL-Zeichen enthalten
 files-no-parent = Dieses Objekt hat keinen übergeordneten Ordner
 files-name-exists = „{ $name }“ ist bereits vorhanden
 files-destination-inspect-failed = { $path } konnte nicht geprüft werden: { $error }

@@ -469,6 +469,7 @@ files-permanently-deleted =
        *[other] Deleted { $count } items permanently
     }
 files-delete-failed = Could not delete: { $error }
+files-trash-failed = Could not move to Trash: { $error }
 files-moved-to-trash =
     { $count ->
         [one] Moved { $count } item to Trash
@@ -606,6 +607,7 @@ files-folder-name-empty = A folder name cannot be empty
 files-folder-name-slash = A folder name cannot contain “/”
 files-name-empty = A name cannot be empty
 files-name-slash = A name cannot contain “/”
+files-name-nul = A name cannot contain a NUL character
 files-no-parent = This item has no parent folder
 files-name-exists = “{ $name }” already exists
 files-destination-inspect-failed = Could not check { $path }: { $error }

@@ -70,7 +70,7 @@ TEST(RenameStemLength, SelectsTheStemOfFilesAndTheWholeNameOtherwise)
 TEST(ValidateName, TrimsAndRejectsWhatIsNotOneName)
 {
     struct Case {
-        char const* typed;
+        std::string typed;
         char const* expected;
     };
     Case const cases[] = {
@@ -87,6 +87,8 @@ TEST(ValidateName, TrimsAndRejectsWhatIsNotOneName)
         { "/", "error files-name-slash" },
         { ".", "error files-name-slash" },
         { " .. ", "error files-name-slash" },
+        { std::string("a\0b", 3), "error files-name-nul" },
+        { std::string("a/\0", 3), "error files-name-slash" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.typed);
