@@ -1,5 +1,6 @@
 #include "fileops/create_rename.h"
 
+#include "base/bidi_controls.h"
 #include "fileops/name_allocation.h"
 #include "fileops/transfer_primitives.h"
 
@@ -178,6 +179,8 @@ base::Result<std::string> validate_name(std::string_view typed, MessageResolver 
         return base::fail(resolved(resolve, "files-name-slash"));
     if (name.find('\0') != std::string_view::npos)
         return base::fail(resolved(resolve, "files-name-nul"));
+    if (base::holds_bidi_control(name))
+        return base::fail(resolved(resolve, "files-name-bidi"));
     return std::string(name);
 }
 

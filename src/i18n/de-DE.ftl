@@ -609,6 +609,7 @@ files-folder-name-slash = Der Ordnername darf kein „/“ enthalten
 files-name-empty = Der Name darf nicht leer sein
 files-name-slash = Der Name darf kein „/“ enthalten
 files-name-nul = Der Name darf kein NUL-Zeichen enthalten
+files-name-bidi = Der Name darf keine unsichtbaren Zeichen enthalten, die seine Leserichtung ändern (U+202A–U+202E, U+2066–U+2069, U+200E, U+200F, U+061C)
 files-no-parent = Dieses Objekt hat keinen übergeordneten Ordner
 files-name-exists = „{ $name }“ ist bereits vorhanden
 files-destination-inspect-failed = { $path } konnte nicht geprüft werden: { $error }

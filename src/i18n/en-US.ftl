@@ -608,6 +608,7 @@ files-folder-name-slash = A folder name cannot contain “/”
 files-name-empty = A name cannot be empty
 files-name-slash = A name cannot contain “/”
 files-name-nul = A name cannot contain a NUL character
+files-name-bidi = A name cannot contain invisible characters that change its reading direction (U+202A–U+202E, U+2066–U+2069, U+200E, U+200F, U+061C)
 files-no-parent = This item has no parent folder
 files-name-exists = “{ $name }” already exists
 files-destination-inspect-failed = Could not check { $path }: { $error }

@@ -426,6 +426,7 @@ namespace {
         { "files-name-empty", "" },
         { "files-name-slash", "" },
         { "files-name-nul", "" },
+        { "files-name-bidi", "" },
         { "files-no-parent", "" },
         { "files-name-exists", "name" },
         { "files-destination-inspect-failed", "path error" },
