@@ -5,9 +5,9 @@
 #include "fileops/transfer_owner.h"
 #include "fileops/transfer_primitives.h"
 
-#include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,12 +127,15 @@ namespace {
 std::string recover_interrupted_transfers(fs::path const& folder, MessageResolver const& resolve)
 {
     Recovery recovery { folder, resolve, {} };
-    std::error_code error;
+    // Runs on every listing, so only the names are read, nothing is
+    // inspected unless it carries the private prefix.
     std::vector<fs::path> found;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        if (it->path().filename().native().starts_with(staging_prefix))
-            found.push_back(it->path());
+    if (DIR* stream = ::opendir(folder.c_str())) {
+        while (auto const* entry = ::readdir(stream)) {
+            if (std::string_view(entry->d_name).starts_with(staging_prefix))
+                found.push_back(folder / entry->d_name);
+        }
+        ::closedir(stream);
     }
     for (auto const& path : found) {
         if (!private_folder_of_ours(path))
