@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -77,18 +76,17 @@ TransferStaging::~TransferStaging()
 
 namespace {
 
-    // Makes folder/<prefix><uuid> with mode 0700, a new UUID for each name
-    // that is taken, and writes the owner record into it.
-    base::Result<std::filesystem::path> make_private_folder(std::filesystem::path const& folder,
-        std::string_view prefix, std::string_view exhausted_text, std::filesystem::path const& source,
-        std::optional<std::filesystem::path> const& published)
+    // Makes folder/.kesu-transfer-<uuid> with mode 0700, a new UUID for each
+    // name that is taken, and writes the owner record into it.
+    base::Result<std::filesystem::path> make_staging_folder(
+        std::filesystem::path const& folder, std::filesystem::path const& source)
     {
         for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
-            auto made = folder / (std::string(prefix) + random_uuid());
+            auto made = folder / (std::string(staging_prefix) + random_uuid());
             if (::mkdir(made.c_str(), 0700) == 0) {
                 // mkdir applies the umask; the folder is private whatever it is.
                 ::chmod(made.c_str(), 0700);
-                if (auto recorded = write_transfer_record(made, source, published); !recorded) {
+                if (auto recorded = write_transfer_record(made / owner_record_name, source); !recorded) {
                     (void)remove_private_path(made);
                     return std::unexpected(std::move(recorded).error());
                 }
@@ -98,7 +96,7 @@ namespace {
             if (errno != EEXIST)
                 return base::fail_last_errno();
         }
-        return base::fail(std::string(exhausted_text));
+        return base::fail(std::string(staging_exhausted_text));
     }
 
 }
@@ -106,8 +104,7 @@ namespace {
 base::Result<TransferStaging> TransferStaging::create(
     std::filesystem::path const& destination_folder, std::filesystem::path const& source)
 {
-    return TransferStaging(
-        TRY(make_private_folder(destination_folder, staging_prefix, staging_exhausted_text, source, std::nullopt)));
+    return TransferStaging(TRY(make_staging_folder(destination_folder, source)));
 }
 
 base::Result<void> TransferStaging::mark_copied()
@@ -126,15 +123,11 @@ base::Result<void> TransferStaging::remove()
     return remove_folder();
 }
 
-base::Result<void> TransferStaging::remove_folder() const
-{
-    return remove_transfer_folder(m_folder, PayloadOwner::Transfer);
-}
+base::Result<void> TransferStaging::remove_folder() const { return remove_staging_folder(m_folder); }
 
-base::Result<void> remove_transfer_folder(std::filesystem::path const& folder, PayloadOwner owner)
+base::Result<void> remove_staging_folder(std::filesystem::path const& folder)
 {
-    auto payload = folder / payload_name;
-    TRY_VOID(owner == PayloadOwner::Transfer ? remove_private_path(payload) : remove_path(payload));
+    TRY_VOID(remove_private_path(folder / payload_name));
     TRY_VOID(remove_path(folder / copied_marker_name));
     TRY_VOID(remove_path(folder / owner_record_name));
     return remove_private_path(folder);
@@ -146,21 +139,35 @@ base::Result<SourceQuarantine> quarantine_source(
     auto parent = parent_folder(source);
     if (!parent)
         return base::fail(std::string(source_no_parent_text));
-    SourceQuarantine quarantine;
-    quarantine.folder
-        = TRY(make_private_folder(*parent, quarantine_prefix, quarantine_exhausted_text, source, published));
-    quarantine.payload = quarantine.folder / payload_name;
-    if (auto renamed = rename_no_replace(source, quarantine.payload); !renamed) {
-        (void)remove_private_path(quarantine.folder);
-        return std::unexpected(std::move(renamed).error());
+    for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
+        SourceQuarantine quarantine;
+        quarantine.path = *parent / (std::string(quarantine_prefix) + random_uuid());
+        quarantine.record = quarantine.path;
+        quarantine.record += owner_record_suffix;
+        // The record comes first, so that the source is never set aside
+        // without one; a record whose item never arrived is removed.
+        if (auto recorded = write_transfer_record(quarantine.record, source, published); !recorded) {
+            if (recorded.error().is_errno(EEXIST))
+                continue;
+            return std::unexpected(std::move(recorded).error());
+        }
+        detail::reached(detail::TransferStep::PrivateFolderMade);
+        auto renamed = rename_no_replace(source, quarantine.path);
+        if (renamed) {
+            detail::reached(detail::TransferStep::Quarantined);
+            return quarantine;
+        }
+        (void)remove_path(quarantine.record);
+        if (!renamed.error().is_errno(EEXIST))
+            return std::unexpected(std::move(renamed).error());
     }
-    detail::reached(detail::TransferStep::Quarantined);
-    return quarantine;
+    return base::fail(std::string(quarantine_exhausted_text));
 }
 
 base::Result<void> remove_quarantine(SourceQuarantine const& quarantine)
 {
-    return remove_transfer_folder(quarantine.folder, PayloadOwner::Person);
+    TRY_VOID(remove_path(quarantine.path));
+    return remove_path(quarantine.record);
 }
 
 }

@@ -2,9 +2,9 @@
 
 // The private places a transfer works in: a staging folder inside the
 // destination that holds the copy until it is published under its final name,
-// and a quarantine folder beside a moved source that holds it while it is
-// deleted. Each carries an owner record (transfer_owner.h), so that one left
-// behind by a process that was killed can be recognised and put right.
+// and the quarantine name a moved source gets beside itself while it is
+// deleted. Each comes with an owner record (transfer_owner.h), so that one
+// left behind by a process that was killed can be recognised and put right.
 
 #include "base/result.h"
 
@@ -62,30 +62,26 @@ private:
 };
 
 struct SourceQuarantine {
-    std::filesystem::path folder;
-    std::filesystem::path payload;
+    // The source under its private name, and its owner record beside it
+    // (the same name followed by owner_record_suffix).
+    std::filesystem::path path;
+    std::filesystem::path record;
 };
 
-// Makes the folder .kesu-transfer-source-<uuid> (mode 0700) beside the source,
-// records this process as its owner and `published` as where the copy of the
-// source now is, and renames the source into it as "payload". Fails with the
-// OS text, "source has no parent directory" or quarantine_exhausted_text; the
-// source is untouched then and no quarantine folder is left.
+// Writes the owner record, naming `published` as where the copy of the
+// source now is, and renames the source, in its own folder, to
+// .kesu-transfer-source-<uuid>: a rename within one folder, which a source
+// folder without write permission allows as well. Fails with the OS text, "source has no parent
+// directory" or quarantine_exhausted_text; the source is untouched then and
+// no record is left.
 [[nodiscard]] base::Result<SourceQuarantine> quarantine_source(
     std::filesystem::path const& source, std::filesystem::path const& published);
 
-// Whose bytes a private folder's payload is: a copy this transfer made, whose
-// read-only folders may be opened up to remove them, or a person's own item.
-enum class PayloadOwner {
-    Transfer,
-    Person,
-};
+// Removes a staging folder: the payload first and the owner record last, so
+// that a removal cut short still names its owner.
+[[nodiscard]] base::Result<void> remove_staging_folder(std::filesystem::path const& folder);
 
-// Removes a staging or quarantine folder: the payload first and the owner
-// record last, so that a removal cut short still names its owner.
-[[nodiscard]] base::Result<void> remove_transfer_folder(std::filesystem::path const& folder, PayloadOwner owner);
-
-// Removes a quarantine folder, its payload first.
+// Removes a quarantined source, then its record.
 [[nodiscard]] base::Result<void> remove_quarantine(SourceQuarantine const& quarantine);
 
 }

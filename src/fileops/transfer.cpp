@@ -150,7 +150,7 @@ namespace {
             return base::fail(unpublish(staging, *placed, quarantine.error().text()));
         if (auto removed = remove_quarantine(*quarantine); !removed)
             return base::fail(removed.error().text() + std::string(quarantine_retained_text)
-                + path_text(quarantine->payload) + ": " + removed.error().text());
+                + path_text(quarantine->path) + ": " + removed.error().text());
         detail::reached(detail::TransferStep::SourceRemoved);
         return complete(staging, std::move(*placed));
     }

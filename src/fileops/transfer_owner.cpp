@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files::fileops {
@@ -98,7 +99,7 @@ namespace {
 }
 
 base::Result<void> write_transfer_record(
-    fs::path const& folder, fs::path const& source, std::optional<fs::path> const& published)
+    fs::path const& record, fs::path const& source, std::optional<fs::path> const& published)
 {
     auto pid = std::to_string(::getpid());
     auto start = process_start_time(pid);
@@ -109,8 +110,7 @@ base::Result<void> write_transfer_record(
     if (published)
         text += "published " + path_hex(*published) + "\n";
     text += std::string(record_end) + "\n";
-    auto path = folder / owner_record_name;
-    detail::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    detail::UniqueFd fd(::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid())
         return base::fail_last_errno();
     std::string_view rest = text;
@@ -127,9 +127,14 @@ base::Result<void> write_transfer_record(
     return {};
 }
 
-std::optional<TransferRecord> read_transfer_record(fs::path const& folder)
+std::optional<TransferRecord> read_transfer_record(fs::path const& path)
 {
-    auto text = read_small_file(folder / owner_record_name);
+    // Only a file of our own that nobody else may write can be one of ours.
+    struct stat status { };
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & 022) != 0)
+        return std::nullopt;
+    auto text = read_small_file(path);
     if (text.size() > max_record_bytes)
         return std::nullopt;
     std::istringstream lines(text);

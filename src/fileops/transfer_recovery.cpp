@@ -72,10 +72,16 @@ namespace {
             say("files-recovery-failed", { { "name", name }, { "error", error }, { "path", path_text(kept) } });
         }
 
-        void remove_folder(fs::path const& path, std::string const& name, PayloadOwner owner)
+        void remove_staging(fs::path const& path, std::string const& name)
         {
-            if (auto removed = remove_transfer_folder(path, owner); !removed)
+            if (auto removed = remove_staging_folder(path); !removed)
                 failed(name, removed.error().text(), path);
+        }
+
+        void remove_record(fs::path const& record, std::string const& name)
+        {
+            if (auto removed = remove_path(record); !removed)
+                failed(name, removed.error().text(), record);
         }
 
         // A copy that never reached its final name.
@@ -84,12 +90,12 @@ namespace {
             auto payload = path / payload_name;
             auto name = display_name(record.source);
             if (!exists_without_following(payload))
-                return remove_folder(path, name, PayloadOwner::Transfer);
+                return remove_staging(path, name);
             if (exists_without_following(record.source)) {
                 if (auto removed = remove_private_path(payload); !removed)
                     return failed(name, removed.error().text(), payload);
                 say("files-recovery-removed-copy", { { "name", name } });
-                return remove_folder(path, name, PayloadOwner::Transfer);
+                return remove_staging(path, name);
             }
             bool whole = exists_without_following(path / copied_marker_name);
             auto placed = rename_to_free_name(payload, folder, name, resolve);
@@ -97,28 +103,27 @@ namespace {
                 return failed(name, placed.error().text(), payload);
             say(whole ? "files-recovery-published" : "files-recovery-published-partial",
                 { { "name", display_name(*placed) } });
-            remove_folder(path, name, PayloadOwner::Transfer);
+            remove_staging(path, name);
         }
 
-        // A moved source set aside for deletion.
-        void quarantine(fs::path const& path, TransferRecord const& record)
+        // A moved source set aside for deletion, found by its record.
+        void quarantine(fs::path const& item, fs::path const& record_path, TransferRecord const& record)
         {
-            auto payload = path / payload_name;
             auto name = display_name(record.source);
-            if (!exists_without_following(payload))
-                return remove_folder(path, name, PayloadOwner::Person);
+            if (!exists_without_following(item))
+                return remove_record(record_path, name);
             if (record.published && exists_without_following(*record.published)) {
-                if (auto removed = remove_path(payload); !removed)
-                    return failed(name, removed.error().text(), payload);
+                if (auto removed = remove_path(item); !removed)
+                    return failed(name, removed.error().text(), item);
                 say("files-recovery-finished-move", { { "name", name }, { "path", path_text(*record.published) } });
-                return remove_folder(path, name, PayloadOwner::Person);
+                return remove_record(record_path, name);
             }
             // Put back beside the quarantine, whatever path the record names.
-            auto restored = rename_to_free_name(payload, folder, name, resolve);
+            auto restored = rename_to_free_name(item, folder, name, resolve);
             if (!restored)
-                return failed(name, restored.error().text(), payload);
+                return failed(name, restored.error().text(), item);
             say("files-recovery-restored", { { "name", display_name(*restored) } });
-            remove_folder(path, name, PayloadOwner::Person);
+            remove_record(record_path, name);
         }
     };
 
@@ -138,9 +143,22 @@ std::string recover_interrupted_transfers(fs::path const& folder, MessageResolve
         ::closedir(stream);
     }
     for (auto const& path : found) {
+        auto const name = path.filename().native();
+        if (name.starts_with(quarantine_prefix)) {
+            // A quarantined source is handled through its record; one
+            // without a record is not ours to touch.
+            if (!name.ends_with(owner_record_suffix))
+                continue;
+            auto record = read_transfer_record(path);
+            if (record && !owner_alive(*record)) {
+                auto item = path.parent_path() / name.substr(0, name.size() - owner_record_suffix.size());
+                recovery.quarantine(item, path, *record);
+            }
+            continue;
+        }
         if (!private_folder_of_ours(path))
             continue;
-        auto record = read_transfer_record(path);
+        auto record = read_transfer_record(path / owner_record_name);
         if (!record) {
             // Made and not yet recorded, or emptied and not yet removed: an
             // empty folder goes, and a live transfer that meets that fails
@@ -148,11 +166,7 @@ std::string recover_interrupted_transfers(fs::path const& folder, MessageResolve
             (void)::rmdir(path.c_str());
             continue;
         }
-        if (owner_alive(*record))
-            continue;
-        if (path.filename().native().starts_with(quarantine_prefix))
-            recovery.quarantine(path, *record);
-        else
+        if (!owner_alive(*record))
             recovery.staging(path, *record);
     }
     std::string text;

@@ -16,16 +16,14 @@ namespace fs = std::filesystem;
 TEST(InterruptedTransfer, ListingAFolderRestoresAQuarantinedSourceAndSaysSo)
 {
     test_support::TempDir dir;
-    auto quarantine = dir / "shown/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f";
-    dir.write("shown/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f/payload", "the only copy");
-    fs::permissions(quarantine, fs::perms::owner_all);
+    dir.write("shown/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f", "the only copy");
+    auto record = dir / "shown/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f.owner";
     // Recorded by a process that has ended, which moved the item to a folder
     // where it never arrived.
     pid_t pid = ::fork();
     if (pid == 0)
-        ::_exit(files::fileops::write_transfer_record(quarantine, dir / "shown/report.txt", dir / "gone/report.txt")
-                ? 0
-                : 1);
+        ::_exit(
+            files::fileops::write_transfer_record(record, dir / "shown/report.txt", dir / "gone/report.txt") ? 0 : 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

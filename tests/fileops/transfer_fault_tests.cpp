@@ -115,9 +115,10 @@ TEST_F(TransferFault, MoveWhoseSourceRemovalFailsKeepsTheMovedItemAndNamesTheRem
     auto result = move_item(dir / "src/tree", mount->path(), resolve);
     ASSERT_FALSE(result);
     auto names = names_in(dir / "src");
-    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(names.size(), 2u);
     ASSERT_TRUE(names[0].starts_with(".kesu-transfer-source-"));
-    auto remains = dir / "src" / names[0] / "payload";
+    EXPECT_EQ(names[1], names[0] + ".owner");
+    auto remains = dir / "src" / names[0];
     transfer_test::set_immutable(remains / "sub/b.bin", false);
 
     EXPECT_EQ(result.error().text(),

@@ -21,18 +21,25 @@ using namespace files::fileops;
 using transfer_test::names_in;
 using transfer_test::snapshot;
 
-// Makes `folder` private, with the owner record of a child process that has
-// ended by the time this returns.
-void make_abandoned(fs::path const& folder, fs::path const& source, std::optional<fs::path> const& published = {})
+// Writes the owner record `record` of a child process that has ended by the
+// time this returns.
+void record_of_the_dead(fs::path const& record, fs::path const& source, std::optional<fs::path> const& published = {})
 {
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all);
+    fs::create_directories(record.parent_path());
     pid_t pid = ::fork();
     if (pid == 0)
-        ::_exit(write_transfer_record(folder, source, published) ? 0 : 1);
+        ::_exit(write_transfer_record(record, source, published) ? 0 : 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A private staging folder whose owner has ended.
+void make_abandoned(fs::path const& folder, fs::path const& source)
+{
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    record_of_the_dead(folder / "owner", source);
 }
 
 class TransferRecovery : public ::testing::Test {
@@ -45,6 +52,7 @@ protected:
     test_support::TempDir dir;
     fs::path staging = dir / "dst/.kesu-transfer-0b6f8a4e-2f4b-4c57-9a0e-5d1c7b3a9e21";
     fs::path quarantine = dir / "src/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f";
+    fs::path record = dir / "src/.kesu-transfer-source-7c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f.owner";
 };
 
 TEST_F(TransferRecovery, ACopyWhoseSourceIsInPlaceIsRemoved)
@@ -104,12 +112,12 @@ TEST_F(TransferRecovery, AQuarantinedSourceIsRestoredWithItsAttributesUnlessItsC
         SCOPED_TRACE(c.said);
         fs::remove_all(dir / "src");
         fs::remove_all(dir / "dst");
-        make_abandoned(quarantine, dir / "src/tree", dir / "dst/tree");
-        transfer_test::write_file(quarantine / "payload/sub/b.txt", "bravo", 0600);
-        fs::permissions(quarantine / "payload/sub", fs::perms(0750));
+        record_of_the_dead(record, dir / "src/tree", dir / "dst/tree");
+        transfer_test::write_file(quarantine / "sub/b.txt", "bravo", 0600);
+        fs::permissions(quarantine / "sub", fs::perms(0750));
         auto const old_time = fs::file_time_type::clock::now() - std::chrono::hours(240);
-        fs::last_write_time(quarantine / "payload/sub", old_time);
-        auto before = snapshot(quarantine / "payload");
+        fs::last_write_time(quarantine / "sub", old_time);
+        auto before = snapshot(quarantine);
         if (c.published)
             transfer_test::write_file(dir / "dst/tree/sub/b.txt", "bravo", 0600);
         if (c.name_taken)
@@ -125,6 +133,14 @@ TEST_F(TransferRecovery, AQuarantinedSourceIsRestoredWithItsAttributesUnlessItsC
         EXPECT_EQ(snapshot(restored), before);
         EXPECT_EQ(fs::last_write_time(restored / "sub"), old_time);
     }
+
+    // Killed after the record was written and before the source was set
+    // aside: the source is in place, and the record goes without a word.
+    fs::remove_all(dir / "src");
+    transfer_test::write_file(dir / "src/tree/a.txt", "alpha");
+    record_of_the_dead(record, dir / "src/tree", dir / "dst/tree");
+    EXPECT_EQ(recover(dir / "src"), "");
+    EXPECT_EQ(names_in(dir / "src"), (std::vector<std::string> { "tree" }));
 }
 
 TEST_F(TransferRecovery, LeavesLiveTransfersAndFoldersNotOursAlone)
@@ -133,7 +149,7 @@ TEST_F(TransferRecovery, LeavesLiveTransfersAndFoldersNotOursAlone)
     // Recorded by this very process, which is alive.
     fs::create_directories(staging);
     fs::permissions(staging, fs::perms::owner_all);
-    ASSERT_TRUE(write_transfer_record(staging, dir / "src/item"));
+    ASSERT_TRUE(write_transfer_record(staging / "owner", dir / "src/item"));
     transfer_test::write_file(staging / "payload", "x");
     // Without a record: content stays, an empty folder goes.
     auto unrecorded = dir / "dst/.kesu-transfer-11111111-2222-4333-8444-555555555555";
@@ -142,6 +158,8 @@ TEST_F(TransferRecovery, LeavesLiveTransfersAndFoldersNotOursAlone)
     fs::permissions(unrecorded, fs::perms::owner_all);
     fs::create_directories(empty);
     fs::permissions(empty, fs::perms::owner_all);
+    // A quarantined source without its record.
+    transfer_test::write_file(quarantine, "unrecorded");
     // Open to others: not one of our private folders.
     auto open = dir / "dst/.kesu-transfer-bbbbbbbb-cccc-4ddd-8eee-ffffffffffff";
     make_abandoned(open, dir / "src/item");
@@ -153,25 +171,30 @@ TEST_F(TransferRecovery, LeavesLiveTransfersAndFoldersNotOursAlone)
     EXPECT_TRUE(fs::exists(unrecorded / "payload"));
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_TRUE(fs::exists(open / "payload"));
+    EXPECT_EQ(test_support::read_file(quarantine), "unrecorded");
 }
 
 TEST(TransferOwner, RecordsRoundTripAnyPathBytesAndRefuseTornOnes)
 {
     test_support::TempDir dir;
     fs::path source("/odd/na\nme\xff");
-    ASSERT_TRUE(write_transfer_record(dir.path(), source, fs::path("/to/there")));
-    auto record = read_transfer_record(dir.path());
+    auto path = dir / "owner";
+    ASSERT_TRUE(write_transfer_record(path, source, fs::path("/to/there")));
+    auto record = read_transfer_record(path);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->source, source);
     EXPECT_EQ(record->published, fs::path("/to/there"));
     EXPECT_EQ(record->pid, ::getpid());
     EXPECT_TRUE(owner_alive(*record));
     // A second record is refused rather than written over the first.
-    EXPECT_FALSE(write_transfer_record(dir.path(), source));
+    EXPECT_FALSE(write_transfer_record(path, source));
+    // One that others may write is not trusted.
+    fs::permissions(path, fs::perms(0666));
+    EXPECT_FALSE(read_transfer_record(path));
 
-    auto text = test_support::read_file(dir / "owner");
-    transfer_test::write_file(dir / "owner", text.substr(0, text.size() - 4));
-    EXPECT_FALSE(read_transfer_record(dir.path()));
+    auto text = test_support::read_file(path);
+    transfer_test::write_file(path, text.substr(0, text.size() - 4), 0600);
+    EXPECT_FALSE(read_transfer_record(path));
     record->start_time += 1;
     EXPECT_FALSE(owner_alive(*record));
 }

@@ -88,30 +88,31 @@ TEST(TransferStaging, FailedCleanupOnDropIsLoggedAsAWarning)
             + stuck.parent_path().string() + "\" error=\"Operation not permitted\"\n" }));
 }
 
-TEST(TransferStaging, QuarantineMovesTheSourceIntoAPrivateFolderBesideIt)
+TEST(TransferStaging, QuarantineRenamesTheSourceBesideItselfNextToItsRecord)
 {
     test_support::TempDir dir;
     auto source = dir.write("folder/item.txt", "data");
     auto quarantine = quarantine_source(source, dir / "elsewhere/item.txt");
     ASSERT_TRUE(quarantine) << quarantine.error().text();
-    EXPECT_EQ(quarantine->folder.parent_path(), dir / "folder");
-    auto name = quarantine->folder.filename().string();
+    EXPECT_EQ(quarantine->path.parent_path(), dir / "folder");
+    auto name = quarantine->path.filename().string();
     ASSERT_TRUE(name.starts_with(".kesu-transfer-source-"));
     EXPECT_TRUE(std::regex_match(name.substr(22), uuid_v4)) << name;
-    EXPECT_EQ(quarantine->payload, quarantine->folder / "payload");
-    EXPECT_EQ(test_support::read_file(quarantine->payload), "data");
+    EXPECT_EQ(test_support::read_file(quarantine->path), "data");
     EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(quarantine->record, dir / "folder" / (name + ".owner"));
     struct stat status { };
-    ASSERT_EQ(::stat(quarantine->folder.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(quarantine->record.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 
     auto no_parent = quarantine_source("/", dir / "x");
     ASSERT_FALSE(no_parent);
     EXPECT_EQ(no_parent.error().text(), "source has no parent directory");
-    // A source that cannot be set aside leaves no quarantine folder behind.
+    // A source that cannot be set aside leaves no record behind.
     auto missing = quarantine_source(dir / "folder/gone.txt", dir / "x");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(transfer_test::names_in(dir / "folder"), (std::vector<std::string> { name }));
+    EXPECT_EQ(missing.error().text(), "No such file or directory");
+    EXPECT_EQ(transfer_test::names_in(dir / "folder"), (std::vector<std::string> { name, name + ".owner" }));
 }
 
 }
