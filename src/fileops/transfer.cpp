@@ -85,17 +85,7 @@ namespace {
     // Publishes the staged payload under the first free name.
     base::Result<fs::path> place(Transfer const& transfer, TransferStaging const& staging)
     {
-        for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
-            auto candidate = transfer.destination / candidate_name(transfer.name, attempt);
-            if (!TRY(destination_available(candidate, transfer.resolve)))
-                continue;
-            auto renamed = rename_no_replace(staging.payload(), candidate);
-            if (renamed)
-                return candidate;
-            if (!renamed.error().is_errno(EEXIST))
-                return std::unexpected(std::move(renamed).error());
-        }
-        return names_exhausted(transfer);
+        return rename_to_free_name(staging.payload(), transfer.destination, transfer.name, transfer.resolve);
     }
 
     // Removes the staging folder after a failure and returns the failure text,
@@ -177,6 +167,23 @@ namespace {
         return base::fail_errno(EINVAL);
     }
 
+}
+
+base::Result<fs::path> rename_to_free_name(
+    fs::path const& from, fs::path const& folder, DestinationName const& name, MessageResolver const& resolve)
+{
+    for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
+        auto candidate = folder / candidate_name(name, attempt);
+        if (!TRY(destination_available(candidate, resolve)))
+            continue;
+        auto renamed = rename_no_replace(from, candidate);
+        if (renamed)
+            return candidate;
+        if (!renamed.error().is_errno(EEXIST))
+            return std::unexpected(std::move(renamed).error());
+    }
+    return base::fail(resolve(
+        Message { "files-destination-names-exhausted", { { "name", name.name }, { "path", path_text(folder) } } }));
 }
 
 base::Result<fs::path> transfer_item(

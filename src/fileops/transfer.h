@@ -10,6 +10,7 @@
 // taken back and the source stays as it was.
 
 #include "base/result.h"
+#include "fileops/name_allocation.h"
 #include "fileops/transfer_message.h"
 
 #include <filesystem>
@@ -34,6 +35,13 @@ inline constexpr std::string_view quarantine_retained_text = "; partial source q
 // folder left behind named in it.
 [[nodiscard]] base::Result<std::filesystem::path> transfer_item(std::filesystem::path const& source,
     std::filesystem::path const& destination_folder, TransferMode mode, MessageResolver const& resolve);
+
+// Renames `from` into `folder` under the first free name among `name` and its
+// numbered forms, never replacing anything, and returns the new path. Fails
+// with the OS text, files-destination-inspect-failed or
+// files-destination-names-exhausted.
+[[nodiscard]] base::Result<std::filesystem::path> rename_to_free_name(std::filesystem::path const& from,
+    std::filesystem::path const& folder, DestinationName const& name, MessageResolver const& resolve);
 
 [[nodiscard]] base::Result<std::filesystem::path> copy_item(std::filesystem::path const& source,
     std::filesystem::path const& destination_folder, MessageResolver const& resolve);

@@ -2,6 +2,7 @@
 
 #include "fileops/name_allocation.h"
 #include "fileops/staging.h"
+#include "fileops/transfer.h"
 #include "fileops/transfer_owner.h"
 #include "fileops/transfer_primitives.h"
 
@@ -36,25 +37,6 @@ namespace {
     {
         auto last = last_component(path);
         return last ? lossy_utf8(last->native()) : path_text(path);
-    }
-
-    // Renames `from` into `folder` under the first free candidate of `name`.
-    base::Result<fs::path> rename_to_free_name(
-        fs::path const& from, fs::path const& folder, std::string const& name, MessageResolver const& resolve)
-    {
-        auto split = split_name(name);
-        for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
-            auto candidate = folder / candidate_name(split, attempt);
-            if (!TRY(destination_available(candidate, resolve)))
-                continue;
-            auto renamed = rename_no_replace(from, candidate);
-            if (renamed)
-                return candidate;
-            if (!renamed.error().is_errno(EEXIST))
-                return std::unexpected(std::move(renamed).error());
-        }
-        return base::fail(resolve(
-            Message { "files-destination-names-exhausted", { { "name", name }, { "path", path_text(folder) } } }));
     }
 
     struct Recovery {
@@ -98,7 +80,7 @@ namespace {
                 return remove_staging(path, name);
             }
             bool whole = exists_without_following(path / copied_marker_name);
-            auto placed = rename_to_free_name(payload, folder, name, resolve);
+            auto placed = rename_to_free_name(payload, folder, split_name(name), resolve);
             if (!placed)
                 return failed(name, placed.error().text(), payload);
             say(whole ? "files-recovery-published" : "files-recovery-published-partial",
@@ -119,7 +101,7 @@ namespace {
                 return remove_record(record_path, name);
             }
             // Put back beside the quarantine, whatever path the record names.
-            auto restored = rename_to_free_name(item, folder, name, resolve);
+            auto restored = rename_to_free_name(item, folder, split_name(name), resolve);
             if (!restored)
                 return failed(name, restored.error().text(), item);
             say("files-recovery-restored", { { "name", display_name(*restored) } });

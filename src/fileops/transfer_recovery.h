@@ -13,17 +13,17 @@
 
 namespace files::fileops {
 
-// Looks at the private transfer folders directly inside `folder` that belong
-// to this user and whose owning process has ended, and for each:
+// Looks at what transfers left directly inside `folder` that belongs to
+// this user and whose owning process has ended, and for each:
 //  - a staging folder whose source is still in place loses its copy (the
 //    source is the item); one whose source is gone has its copy published
-//    under the first free name of the source's name;
-//  - a quarantine folder whose item was published elsewhere and is still
-//    there loses what is left of the source (the move is finished);
-//    otherwise the source is renamed back under its name, or the first free
-//    numbered name, keeping every attribute;
-//  - an empty one is removed.
-// Folders of live transfers and folders without a readable owner record are
+//    under the first free name of the source's name; an empty one goes;
+//  - a quarantined source (found by its owner record beside it) whose copy
+//    was published and is still there is removed (the move is finished);
+//    otherwise it is renamed back under its name, or the first free
+//    numbered one, keeping every attribute; a record whose source was never
+//    set aside goes.
+// What live transfers own, and anything without a readable owner record, is
 // left alone. Returns one resolved sentence per item put right, joined by
 // spaces; empty when there was nothing to do. Failures are said in it too.
 std::string recover_interrupted_transfers(std::filesystem::path const& folder, MessageResolver const& resolve);
