@@ -7,7 +7,8 @@
 namespace files::fileops::detail {
 
 enum class TransferStep {
-    // The staging or quarantine folder exists with its owner record.
+    // The staging folder exists with its owner record, or the owner record
+    // of the source's quarantine has been written.
     PrivateFolderMade,
     // One more entry was copied, or removed, inside a tree.
     EntryCopied,
