@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <fmt/format.h>
 #include <malloc.h>
@@ -12,6 +14,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace host {
@@ -30,6 +33,51 @@ namespace {
     {
         static std::string const text = fmt::format("request line exceeds {} bytes", max_request_line);
         return text;
+    }
+
+    // The socket file of the endpoint that is listening, for the handler of
+    // SIGTERM and SIGINT: it unlinks the file, which is async-signal-safe,
+    // and lets the signal end the process as it would have. The handler
+    // reads only this fixed buffer and a flag set after the buffer is filled.
+    char g_socket_path[sizeof(sockaddr_un::sun_path)] {};
+    volatile sig_atomic_t g_socket_armed = 0;
+
+    extern "C" void remove_socket_on_signal(int number)
+    {
+        int saved = errno;
+        if (g_socket_armed)
+            unlink(g_socket_path);
+        // The disposition was reset on entry, so the signal raised again
+        // ends the process once this handler returns.
+        raise(number);
+        errno = saved;
+    }
+
+    void arm_socket_removal(std::filesystem::path const& path)
+    {
+        g_socket_armed = 0;
+        auto const& text = path.native();
+        if (text.size() >= sizeof g_socket_path)
+            return;
+        std::memcpy(g_socket_path, text.c_str(), text.size() + 1);
+        g_socket_armed = 1;
+        for (int number : { SIGTERM, SIGINT }) {
+            struct sigaction current { };
+            // A signal the parent chose to ignore stays ignored.
+            if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action { };
+            action.sa_handler = remove_socket_on_signal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            sigaction(number, &action, nullptr);
+        }
+    }
+
+    void disarm_socket_removal(std::filesystem::path const& path)
+    {
+        if (g_socket_armed && path.native() == g_socket_path)
+            g_socket_armed = 0;
     }
 
     bool epoll_set(int epoll, int operation, int fd, std::uint32_t events)
@@ -55,6 +103,7 @@ base::Result<std::unique_ptr<AutomationServer>> AutomationServer::create(
         unlink(path.c_str());
         return base::fail_errno(error, "epoll");
     }
+    arm_socket_removal(path);
     return std::unique_ptr<AutomationServer>(new AutomationServer(std::move(path), listener, epoll, target));
 }
 
@@ -72,6 +121,7 @@ AutomationServer::~AutomationServer()
         close(connection->fd);
     close(m_listener);
     close(m_epoll);
+    disarm_socket_removal(m_path);
     unlink(m_path.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "host/automation_json.h"
 
+#include "base/json_nesting.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -138,6 +139,11 @@ namespace {
         return key;
     }
 
+}
+
+std::string nesting_error(std::string_view what)
+{
+    return fmt::format("{} nests arrays or objects deeper than {} levels", what, max_request_nesting);
 }
 
 Json access_node_json(ui::AccessNode const& node)
@@ -347,6 +353,8 @@ base::Result<ui::ActionInvocation> invocation_from_json(Json const& request)
     invocation.payload_json = "null";
     if (auto payload = request.find("payload"); payload != request.end())
         invocation.payload_json = payload->is_string() ? payload->get<std::string>() : payload->dump();
+    if (base::json_nesting_exceeds(invocation.payload_json, max_request_nesting))
+        return base::fail(nesting_error("\"payload\""));
     if (auto args = request.find("args"); args != request.end()) {
         if (!args->is_object())
             return base::fail("\"args\" must be an object of strings");

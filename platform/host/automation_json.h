@@ -9,11 +9,22 @@
 #include "ui/actions.h"
 #include "ui/events.h"
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 namespace host {
 
 using Json = nlohmann::ordered_json;
+
+// Arrays and objects may nest at most this deep anywhere in a request, a
+// payload given as JSON text included. Deeper values are refused before they
+// are parsed, since copying, printing or destroying them recurses.
+inline constexpr std::size_t max_request_nesting = 64;
+
+// "<what> nests arrays or objects deeper than 64 levels".
+std::string nesting_error(std::string_view what);
 
 Json access_node_json(ui::AccessNode const& node);
 Json resource_json(ui::Resource const& resource);
@@ -27,7 +38,8 @@ Json effect_result_json(ui::EffectResult const& result);
 
 // {type, x, y, button, click_count, dx, dy, key, text, composing, modifiers}.
 base::Result<ui::Event> event_from_json(Json const& request);
-// {action_id, kind, payload (JSON text), args (object of strings)}.
+// {action_id, kind, payload (JSON text), args (object of strings)}. A payload
+// text nested deeper than max_request_nesting is refused.
 base::Result<ui::ActionInvocation> invocation_from_json(Json const& request);
 // The 32 hexadecimal digits under "invocation_id".
 base::Result<ui::InvocationId> invocation_id_from_json(Json const& request);

@@ -1,5 +1,7 @@
 #include "host/automation_protocol.h"
 
+#include "base/json_nesting.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -233,6 +235,10 @@ std::string idle_reply(WaitIdle const& wait, bool reached)
 
 Answer handle_request(std::string_view line, AutomationTarget& target, Clock::time_point now)
 {
+    // Checked on the bytes: the parser copes with any depth, but copying the
+    // "id" into the answer and printing it would recurse once per level.
+    if (base::json_nesting_exceeds(line, max_request_nesting))
+        return Reply { error_reply(nesting_error("request")) };
     auto request = Json::parse(line, nullptr, false);
     if (request.is_discarded())
         return Reply { error_reply("request is not valid JSON") };

@@ -189,11 +189,15 @@ namespace {
 
 bool is_trash_location(ExplorerState const& state) { return fileops::is_in_trash(state.current_path); }
 
-void trash_selection(ExplorerState& state)
+base::Result<void> trash_selection(ExplorerState& state)
 {
     if (!pass_read_only_guard(state, FileCommand::MoveToTrash))
-        return;
-    apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
+        return {};
+    auto outcome = fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo);
+    apply(state, outcome);
+    if (outcome.failed && outcome.notice)
+        return base::fail(resolve_message(*outcome.notice));
+    return {};
 }
 
 void undo_trash(ExplorerState& state) { apply(state, fileops::undo_move_to_trash(state.trash_undo)); }

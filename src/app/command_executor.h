@@ -68,7 +68,8 @@ void extract_browsed(ExplorerState& state);
 void compress_selected(ExplorerState& state);
 // Moves the selection to Trash; inside the Trash asks for permanent
 // deletion with a confirmation sheet instead.
-void trash_selection(ExplorerState& state);
+// Fails with the notice's text when the items could not be moved.
+base::Result<void> trash_selection(ExplorerState& state);
 void undo_trash(ExplorerState& state);
 void restore_selection(ExplorerState& state);
 // Opens the confirmation sheet for deleting the selection permanently.

@@ -225,9 +225,10 @@ namespace {
             return InvokeResult::failed(std::string(fileops::already_in_trash_text));
         if (command == "copy")
             copy_selection(state);
-        else if (command == "trash")
-            trash_selection(state);
-        else if (command == "restore" && in_trash)
+        else if (command == "trash") {
+            if (auto trashed = trash_selection(state); !trashed)
+                return InvokeResult::failed(trashed.error().text());
+        } else if (command == "restore" && in_trash)
             restore_selection(state);
         else if (command == "purge" && in_trash)
             request_permanent_delete(state);
@@ -482,6 +483,9 @@ InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::Act
     }
     if (id == "files.new-folder") {
         auto name = command::decode_string(invocation.payload_json);
+        // A NUL byte cannot even be read as JSON text; say why in words.
+        if (!name && invocation.payload_json.find('\0') != std::string::npos)
+            return InvokeResult::failed(i18n::translate("files-name-nul"));
         if (!name)
             return InvokeResult::failed(name.error().text());
         auto typed = invocation.args.value().value_or(*name);

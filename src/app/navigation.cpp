@@ -1,7 +1,9 @@
 #include "app/navigation.h"
 
+#include "app/command_executor.h"
 #include "app/trash_browsing.h"
 #include "app/zoom_file.h"
+#include "fileops/transfer_recovery.h"
 #include "fileops/trash_ops.h"
 #include "i18n/translate.h"
 #include "model/listing.h"
@@ -119,6 +121,9 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 
     if (hooks.prepare_location && state.is_live)
         hooks.prepare_location(path);
+    // Brings back into sight what a transfer killed in this folder left hidden.
+    if (auto recovered = fileops::recover_interrupted_transfers(path, message_resolver()); !recovered.empty())
+        set_notice(state, std::move(recovered));
 
     std::optional<base::Result<std::vector<model::Entry>>> archived;
     if (hooks.list_archive)

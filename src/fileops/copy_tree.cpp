@@ -1,6 +1,7 @@
 #include "fileops/copy_tree.h"
 
 #include "fileops/detail/transfer_fd.h"
+#include "fileops/detail/transfer_steps.h"
 #include "fileops/name_allocation.h"
 
 #include <cerrno>
@@ -143,8 +144,10 @@ namespace {
             auto* entry = ::readdir(stream.get());
             if (!entry)
                 break;
-            if (detail::is_real_entry(entry->d_name))
+            if (detail::is_real_entry(entry->d_name)) {
                 TRY_VOID(copy_entry(context, source, entry->d_name, target.get(), entry->d_name));
+                detail::reached(detail::TransferStep::EntryCopied);
+            }
         }
         if (errno != 0)
             return base::fail_last_errno();

@@ -1,5 +1,6 @@
 #include "fileops/create_rename.h"
 
+#include "base/bidi_controls.h"
 #include "fileops/name_allocation.h"
 #include "fileops/transfer_primitives.h"
 
@@ -174,9 +175,12 @@ base::Result<std::string> validate_name(std::string_view typed, MessageResolver 
     auto name = trim_white_space(typed);
     if (name.empty())
         return base::fail(resolved(resolve, "files-name-empty"));
-    if (name.find('/') != std::string_view::npos || name == "." || name == ".."
-        || name.find('\0') != std::string_view::npos)
+    if (name.find('/') != std::string_view::npos || name == "." || name == "..")
         return base::fail(resolved(resolve, "files-name-slash"));
+    if (name.find('\0') != std::string_view::npos)
+        return base::fail(resolved(resolve, "files-name-nul"));
+    if (base::holds_bidi_control(name))
+        return base::fail(resolved(resolve, "files-name-bidi"));
     return std::string(name);
 }
 

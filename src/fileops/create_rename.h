@@ -22,7 +22,9 @@ std::string_view trim_white_space(std::string_view text);
 
 // The typed text trimmed of Unicode white space at both ends. Fails with
 // files-name-empty when nothing is left, and with files-name-slash when it
-// holds "/" or is not one normal path component ("." or "..").
+// holds "/" or is not one normal path component ("." or ".."), and with
+// files-name-nul when it holds a NUL character, and with files-name-bidi when
+// it holds a character that would reorder how the name reads (base/bidi_controls.h).
 // Where the part of a name that a rename starts with selected ends, in bytes:
 // the stem of a file ("Budget" of "Budget.ods", "archive" of
 // "archive.tar.gz"), the whole name of a folder, of a dot-file without a

@@ -1,7 +1,9 @@
 #include "fileops/staging.h"
 
 #include "fileops/copy_tree.h"
+#include "fileops/detail/transfer_steps.h"
 #include "fileops/name_allocation.h"
+#include "fileops/transfer_owner.h"
 #include "fileops/transfer_primitives.h"
 
 #include <array>
@@ -9,9 +11,11 @@
 #include <cstdint>
 #include <utility>
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files::fileops {
 
@@ -65,46 +69,105 @@ TransferStaging::~TransferStaging()
 {
     if (m_retained)
         return;
-    if (auto removed = remove_private_path(m_folder); !removed)
+    if (auto removed = remove_folder(); !removed)
         spdlog::warn("Files transfer staging cleanup failed during unwinding; path=\"{}\" error=\"{}\"",
             path_text(m_folder), removed.error().text());
 }
 
-base::Result<TransferStaging> TransferStaging::create(std::filesystem::path const& destination_folder)
-{
-    for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
-        auto folder = destination_folder / (std::string(staging_prefix) + random_uuid());
-        if (::mkdir(folder.c_str(), 0700) == 0) {
-            // mkdir applies the umask; the staging folder is private whatever it is.
-            ::chmod(folder.c_str(), 0700);
-            return TransferStaging(std::move(folder));
+namespace {
+
+    // Makes folder/.kesu-transfer-<uuid> with mode 0700, a new UUID for each
+    // name that is taken, and writes the owner record into it.
+    base::Result<std::filesystem::path> make_staging_folder(
+        std::filesystem::path const& folder, std::filesystem::path const& source)
+    {
+        for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
+            auto made = folder / (std::string(staging_prefix) + random_uuid());
+            if (::mkdir(made.c_str(), 0700) == 0) {
+                // mkdir applies the umask; the folder is private whatever it is.
+                ::chmod(made.c_str(), 0700);
+                if (auto recorded = write_transfer_record(made / owner_record_name, source); !recorded) {
+                    (void)remove_private_path(made);
+                    return std::unexpected(std::move(recorded).error());
+                }
+                detail::reached(detail::TransferStep::PrivateFolderMade);
+                return made;
+            }
+            if (errno != EEXIST)
+                return base::fail_last_errno();
         }
-        if (errno != EEXIST)
-            return base::fail_last_errno();
+        return base::fail(std::string(staging_exhausted_text));
     }
-    return base::fail(std::string(staging_exhausted_text));
+
+}
+
+base::Result<TransferStaging> TransferStaging::create(
+    std::filesystem::path const& destination_folder, std::filesystem::path const& source)
+{
+    return TransferStaging(TRY(make_staging_folder(destination_folder, source)));
+}
+
+base::Result<void> TransferStaging::mark_copied()
+{
+    auto marker = m_folder / copied_marker_name;
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return base::fail_last_errno();
+    ::close(fd);
+    return {};
 }
 
 base::Result<void> TransferStaging::remove()
 {
     m_retained = true;
-    return remove_private_path(m_folder);
+    return remove_folder();
 }
 
-base::Result<std::filesystem::path> quarantine_source(std::filesystem::path const& source)
+base::Result<void> TransferStaging::remove_folder() const { return remove_staging_folder(m_folder); }
+
+base::Result<void> remove_staging_folder(std::filesystem::path const& folder)
+{
+    TRY_VOID(remove_private_path(folder / payload_name));
+    TRY_VOID(remove_path(folder / copied_marker_name));
+    TRY_VOID(remove_path(folder / owner_record_name));
+    return remove_private_path(folder);
+}
+
+base::Result<SourceQuarantine> quarantine_source(
+    std::filesystem::path const& source, std::filesystem::path const& published)
 {
     auto parent = parent_folder(source);
     if (!parent)
         return base::fail(std::string(source_no_parent_text));
     for (int attempt = 0; attempt < private_name_attempts; ++attempt) {
-        auto quarantine = *parent / (std::string(quarantine_prefix) + random_uuid());
-        auto renamed = rename_no_replace(source, quarantine);
-        if (renamed)
+        SourceQuarantine quarantine;
+        quarantine.path = *parent / (std::string(quarantine_prefix) + random_uuid());
+        quarantine.record = quarantine.path;
+        quarantine.record += owner_record_suffix;
+        // The record comes first, so that the source is never set aside
+        // without one; a record whose item never arrived is removed.
+        if (auto recorded = write_transfer_record(quarantine.record, source, published); !recorded) {
+            if (recorded.error().is_errno(EEXIST))
+                continue;
+            return std::unexpected(std::move(recorded).error());
+        }
+        detail::reached(detail::TransferStep::PrivateFolderMade);
+        auto renamed = rename_no_replace(source, quarantine.path);
+        if (renamed) {
+            detail::reached(detail::TransferStep::Quarantined);
             return quarantine;
+        }
+        (void)remove_path(quarantine.record);
         if (!renamed.error().is_errno(EEXIST))
             return std::unexpected(std::move(renamed).error());
     }
     return base::fail(std::string(quarantine_exhausted_text));
+}
+
+base::Result<void> remove_quarantine(SourceQuarantine const& quarantine)
+{
+    TRY_VOID(remove_path(quarantine.path));
+    return remove_path(quarantine.record);
 }
 
 }

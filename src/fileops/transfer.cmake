@@ -6,5 +6,8 @@ list(APPEND FILEOPS_SOURCES
   copy_tree.cpp
   name_allocation.cpp
   staging.cpp
+  transfer_owner.cpp
+  transfer_recovery.cpp
+  detail/transfer_steps.cpp
   clipboard.cpp)
 list(APPEND FILEOPS_DEPS spdlog::spdlog)

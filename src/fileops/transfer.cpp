@@ -1,6 +1,7 @@
 #include "fileops/transfer.h"
 
 #include "fileops/copy_tree.h"
+#include "fileops/detail/transfer_steps.h"
 #include "fileops/name_allocation.h"
 #include "fileops/staging.h"
 #include "fileops/transfer_primitives.h"
@@ -84,17 +85,7 @@ namespace {
     // Publishes the staged payload under the first free name.
     base::Result<fs::path> place(Transfer const& transfer, TransferStaging const& staging)
     {
-        for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
-            auto candidate = transfer.destination / candidate_name(transfer.name, attempt);
-            if (!TRY(destination_available(candidate, transfer.resolve)))
-                continue;
-            auto renamed = rename_no_replace(staging.payload(), candidate);
-            if (renamed)
-                return candidate;
-            if (!renamed.error().is_errno(EEXIST))
-                return std::unexpected(std::move(renamed).error());
-        }
-        return names_exhausted(transfer);
+        return rename_to_free_name(staging.payload(), transfer.destination, transfer.name, transfer.resolve);
     }
 
     // Removes the staging folder after a failure and returns the failure text,
@@ -106,44 +97,15 @@ namespace {
         return text;
     }
 
-    // Copies the staged payload back beside the source under a private name
-    // and publishes it by one rename, so a restoration that fails half-way
-    // never leaves a partial tree under the source's own name.
-    base::Result<void> copy_back(Transfer const& transfer, TransferStaging const& staging)
+    // Takes a published copy back into staging after the source could not be
+    // quarantined, so the source stays the only visible item.
+    std::string unpublish(TransferStaging& staging, fs::path const& placed, std::string text)
     {
-        auto parent = parent_folder(transfer.source);
-        if (!parent)
-            return base::fail(std::string(source_no_parent_text));
-        auto restoring = *parent / (std::string(quarantine_prefix) + random_uuid());
-        auto published = copy_tree(staging.payload(), restoring);
-        if (published)
-            published = rename_no_replace(restoring, transfer.source);
-        if (!published)
-            (void)remove_private_path(restoring);
-        return published;
-    }
-
-    // Puts a moved source back at its former path from the staged copy, after
-    // its removal or the placement failed. The text always tells where every
-    // byte is.
-    std::string restore_source(
-        Transfer const& transfer, TransferStaging& staging, std::string text, std::optional<fs::path> const& quarantine)
-    {
-        std::optional<std::string> quarantine_error;
-        if (quarantine) {
-            if (auto removed = remove_path(*quarantine); !removed)
-                quarantine_error = removed.error().text();
+        if (auto taken = rename_no_replace(placed, staging.payload()); !taken) {
+            (void)staging.remove();
+            return text + std::string(copy_kept_text) + path_text(placed) + ": " + taken.error().text();
         }
-        if (auto copied = copy_back(transfer, staging); !copied) {
-            staging.set_retained();
-            text += std::string(restoration_failed_text) + copied.error().text()
-                + std::string(staged_data_retained_text) + path_text(staging.payload());
-        } else {
-            text = discard_staging(staging, std::move(text));
-        }
-        if (quarantine_error)
-            text += std::string(quarantine_retained_text) + path_text(*quarantine) + ": " + *quarantine_error;
-        return text;
+        return discard_staging(staging, std::move(text));
     }
 
     fs::path complete(TransferStaging& staging, fs::path placed)
@@ -159,19 +121,27 @@ namespace {
         auto placed = place(transfer, staging);
         if (!placed)
             return base::fail(discard_staging(staging, placed.error().text()));
+        detail::reached(detail::TransferStep::Published);
         return complete(staging, std::move(*placed));
     }
 
+    // The copy is published before the source is touched, and the source is
+    // deleted only once it is out of sight in its quarantine: a process killed
+    // at any point leaves the whole item visible at the source, at the
+    // destination or at both, and its private folders name their owner.
     base::Result<fs::path> finish_move(Transfer const& transfer, TransferStaging& staging)
     {
-        auto quarantine = quarantine_source(transfer.source);
-        if (!quarantine)
-            return base::fail(discard_staging(staging, quarantine.error().text()));
-        if (auto removed = remove_path(*quarantine); !removed)
-            return base::fail(restore_source(transfer, staging, removed.error().text(), *quarantine));
         auto placed = place(transfer, staging);
         if (!placed)
-            return base::fail(restore_source(transfer, staging, placed.error().text(), std::nullopt));
+            return base::fail(discard_staging(staging, placed.error().text()));
+        detail::reached(detail::TransferStep::Published);
+        auto quarantine = quarantine_source(transfer.source, *placed);
+        if (!quarantine)
+            return base::fail(unpublish(staging, *placed, quarantine.error().text()));
+        if (auto removed = remove_quarantine(*quarantine); !removed)
+            return base::fail(removed.error().text() + std::string(quarantine_retained_text)
+                + path_text(quarantine->path) + ": " + removed.error().text());
+        detail::reached(detail::TransferStep::SourceRemoved);
         return complete(staging, std::move(*placed));
     }
 
@@ -182,9 +152,12 @@ namespace {
             if (auto moved = TRY(move_by_rename(transfer)))
                 return *moved;
         }
-        auto staging = TRY(TransferStaging::create(transfer.destination));
+        auto staging = TRY(TransferStaging::create(transfer.destination, transfer.source));
         if (auto copied = copy_tree(transfer.source, staging.payload()); !copied)
             return base::fail(discard_staging(staging, copied.error().text()));
+        if (auto marked = staging.mark_copied(); !marked)
+            return base::fail(discard_staging(staging, marked.error().text()));
+        detail::reached(detail::TransferStep::Copied);
         switch (transfer.mode) {
         case TransferMode::Copy:
             return finish_copy(transfer, staging);
@@ -194,6 +167,23 @@ namespace {
         return base::fail_errno(EINVAL);
     }
 
+}
+
+base::Result<fs::path> rename_to_free_name(
+    fs::path const& from, fs::path const& folder, DestinationName const& name, MessageResolver const& resolve)
+{
+    for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
+        auto candidate = folder / candidate_name(name, attempt);
+        if (!TRY(destination_available(candidate, resolve)))
+            continue;
+        auto renamed = rename_no_replace(from, candidate);
+        if (renamed)
+            return candidate;
+        if (!renamed.error().is_errno(EEXIST))
+            return std::unexpected(std::move(renamed).error());
+    }
+    return base::fail(resolve(
+        Message { "files-destination-names-exhausted", { { "name", name.name }, { "path", path_text(folder) } } }));
 }
 
 base::Result<fs::path> transfer_item(

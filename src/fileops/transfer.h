@@ -5,10 +5,12 @@
 // numbered "stem n.extension" names. A copy is built in a private staging
 // folder and published by one rename, so a partial tree is never visible
 // under its final name. A move is one rename when the file system allows it;
-// otherwise the source is copied, then removed, and put back from the copy if
-// anything fails after it was removed.
+// otherwise the source is copied and the copy published, and only then is
+// the source set aside and removed. If it cannot be set aside, the copy is
+// taken back and the source stays as it was.
 
 #include "base/result.h"
+#include "fileops/name_allocation.h"
 #include "fileops/transfer_message.h"
 
 #include <filesystem>
@@ -24,8 +26,7 @@ enum class TransferMode {
 inline constexpr std::string_view into_itself_text = "cannot copy or move a folder into itself";
 inline constexpr std::string_view already_in_folder_text = "the item is already in this folder";
 inline constexpr std::string_view staging_retained_text = "; private staging retained at ";
-inline constexpr std::string_view restoration_failed_text = "; source restoration failed: ";
-inline constexpr std::string_view staged_data_retained_text = "; staged data retained at ";
+inline constexpr std::string_view copy_kept_text = "; the copy was kept at ";
 inline constexpr std::string_view quarantine_retained_text = "; partial source quarantine retained at ";
 
 // Transfers `source` into `destination_folder` and returns the new item's
@@ -34,6 +35,13 @@ inline constexpr std::string_view quarantine_retained_text = "; partial source q
 // folder left behind named in it.
 [[nodiscard]] base::Result<std::filesystem::path> transfer_item(std::filesystem::path const& source,
     std::filesystem::path const& destination_folder, TransferMode mode, MessageResolver const& resolve);
+
+// Renames `from` into `folder` under the first free name among `name` and its
+// numbered forms, never replacing anything, and returns the new path. Fails
+// with the OS text, files-destination-inspect-failed or
+// files-destination-names-exhausted.
+[[nodiscard]] base::Result<std::filesystem::path> rename_to_free_name(std::filesystem::path const& from,
+    std::filesystem::path const& folder, DestinationName const& name, MessageResolver const& resolve);
 
 [[nodiscard]] base::Result<std::filesystem::path> copy_item(std::filesystem::path const& source,
     std::filesystem::path const& destination_folder, MessageResolver const& resolve);

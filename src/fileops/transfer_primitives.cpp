@@ -1,6 +1,7 @@
 #include "fileops/transfer_primitives.h"
 
 #include "fileops/detail/transfer_fd.h"
+#include "fileops/detail/transfer_steps.h"
 #include "fileops/name_allocation.h"
 
 #include <cerrno>
@@ -60,8 +61,10 @@ namespace {
             auto* entry = ::readdir(stream.get());
             if (!entry)
                 break;
-            if (detail::is_real_entry(entry->d_name))
+            if (detail::is_real_entry(entry->d_name)) {
                 TRY_VOID(remove_entry_at(folder.get(), entry->d_name, entry->d_type, ownership));
+                detail::reached(detail::TransferStep::EntryRemoved);
+            }
         }
         if (errno != 0)
             return base::fail_last_errno();

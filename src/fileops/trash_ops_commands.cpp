@@ -60,8 +60,11 @@ TrashOutcome move_to_trash(std::vector<fs::path> const& paths, fs::path const& l
     if (is_in_trash(location))
         return { std::nullopt, permanent_deletion_sheet(paths), Reload::No };
     auto before = trash_snapshot();
-    if (auto trashed = services::trash::trash_paths(paths, hooks); !trashed)
-        return notice(failed("files-delete-failed", trashed.error()));
+    if (auto trashed = services::trash::trash_paths(paths, hooks); !trashed) {
+        auto outcome = notice(failed("files-trash-failed", trashed.error()));
+        outcome.failed = true;
+        return outcome;
+    }
     undo = created_entries(before, trash_snapshot(), paths.size());
     return notice(counted("files-moved-to-trash", paths.size()), Reload::Yes);
 }

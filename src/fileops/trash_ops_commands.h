@@ -44,6 +44,8 @@ struct TrashOutcome {
     std::optional<Message> notice;
     std::optional<ConfirmationSheet> sheet;
     Reload reload { Reload::No };
+    // The notice reports a failure, which an invoker is told of as well.
+    bool failed { false };
 };
 
 // The refusal text of Move to Trash through an action on items already in

@@ -473,6 +473,7 @@ files-permanently-deleted =
        *[other] { $count } Objekte endgültig gelöscht
     }
 files-delete-failed = Löschen fehlgeschlagen: { $error }
+files-trash-failed = Verschieben in den Papierkorb fehlgeschlagen: { $error }
 files-moved-to-trash =
     { $count ->
         [one] { $count } Objekt in den Papierkorb verschoben
@@ -610,11 +611,19 @@ files-folder-name-empty = Der Ordnername darf nicht leer sein
 files-folder-name-slash = Der Ordnername darf kein „/“ enthalten
 files-name-empty = Der Name darf nicht leer sein
 files-name-slash = Der Name darf kein „/“ enthalten
+files-name-nul = Der Name darf kein NUL-Zeichen enthalten
+files-name-bidi = Der Name darf keine unsichtbaren Zeichen enthalten, die seine Leserichtung ändern (U+202A–U+202E, U+2066–U+2069, U+200E, U+200F, U+061C)
 files-no-parent = Dieses Objekt hat keinen übergeordneten Ordner
 files-name-exists = „{ $name }“ ist bereits vorhanden
 files-destination-inspect-failed = { $path } konnte nicht geprüft werden: { $error }
 files-destination-names-exhausted = Kein freier Name für „{ $name }“ in { $path }
 files-source-no-name = Das Objekt hat keinen Namen
+files-recovery-restored = „{ $name }“ ist nach einem unterbrochenen Verschieben wieder in seinem Ordner.
+files-recovery-published = „{ $name }“ wurde aus einer unterbrochenen Übertragung wiederhergestellt.
+files-recovery-published-partial = Ein Teil von „{ $name }“ wurde aus einer unterbrochenen Übertragung wiederhergestellt; das Original ist nicht mehr an seinem Platz.
+files-recovery-removed-copy = Eine unfertige Kopie von „{ $name }“ wurde entfernt; das Original ist unverändert.
+files-recovery-finished-move = „{ $name }“ war bereits nach { $path } verschoben; der Rest des Originals wurde entfernt.
+files-recovery-failed = „{ $name }“ konnte nach einer unterbrochenen Übertragung nicht zurückgelegt werden: { $error }. Es liegt unter { $path }
 files-menu-send-nearby = An Gerät in der Nähe senden …
 files-action-send-nearby-device = An { $device } senden
 files-nearby-send-to-device = An { $device } senden

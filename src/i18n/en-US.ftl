@@ -472,6 +472,7 @@ files-permanently-deleted =
        *[other] Deleted { $count } items permanently
     }
 files-delete-failed = Could not delete: { $error }
+files-trash-failed = Could not move to Trash: { $error }
 files-moved-to-trash =
     { $count ->
         [one] Moved { $count } item to Trash
@@ -609,11 +610,19 @@ files-folder-name-empty = A folder name cannot be empty
 files-folder-name-slash = A folder name cannot contain “/”
 files-name-empty = A name cannot be empty
 files-name-slash = A name cannot contain “/”
+files-name-nul = A name cannot contain a NUL character
+files-name-bidi = A name cannot contain invisible characters that change its reading direction (U+202A–U+202E, U+2066–U+2069, U+200E, U+200F, U+061C)
 files-no-parent = This item has no parent folder
 files-name-exists = “{ $name }” already exists
 files-destination-inspect-failed = Could not check { $path }: { $error }
 files-destination-names-exhausted = No free name for “{ $name }” in { $path }
 files-source-no-name = The item has no name
+files-recovery-restored = “{ $name }” is back in its folder after an interrupted move.
+files-recovery-published = “{ $name }” was recovered from an interrupted transfer.
+files-recovery-published-partial = Part of “{ $name }” was recovered from an interrupted transfer; its original is no longer where it was.
+files-recovery-removed-copy = An unfinished copy of “{ $name }” was removed; the original is unchanged.
+files-recovery-finished-move = “{ $name }” had been moved to { $path }; what was left of the original was removed.
+files-recovery-failed = “{ $name }” could not be put back after an interrupted transfer: { $error }. It is kept at { $path }
 files-menu-send-nearby = Send to Nearby Device…
 files-action-send-nearby-device = Send to { $device }
 files-nearby-send-to-device = Send to { $device }

@@ -3,6 +3,7 @@
 #include "favorites/path_text.h"
 #include "favorites/workspace_roots.h"
 #include "i18n/translate.h"
+#include "model/visible_name.h"
 
 namespace files::path_bar {
 
@@ -34,7 +35,7 @@ namespace {
             if (!is_ordinary(parts[i]))
                 continue;
             base /= parts[i];
-            crumbs.segments.push_back({ favorites::display_text(parts[i]), base });
+            crumbs.segments.push_back({ model::visible_name(favorites::display_text(parts[i])), base });
         }
     }
 

@@ -169,3 +169,47 @@ TEST(ExplorerTrash, DeletionDatesAreReadAsLocalTime)
         }
     }
 }
+
+TEST(ExplorerTrash, AnItemTheTrashCannotRecordFailsTheInvocationWithTheNoticeText)
+{
+    test_support::TempDir dir;
+    test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    auto long_name = std::string(250, 'l');
+    dir.write("shown/" + long_name, "kept");
+    ExplorerState state;
+    LoadHooks hooks;
+    load(state, dir / "shown", hooks);
+    ASSERT_EQ(state.entries.size(), 1u);
+    auto address = entry_address(state.entries[0]);
+
+    auto result = invoke_action(state, hooks, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
+    EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
+    auto notice = state.notice.value_or("");
+    EXPECT_EQ(result.failure, notice);
+    EXPECT_TRUE(notice.starts_with("Could not move to Trash: ")) << notice;
+    EXPECT_TRUE(notice.ends_with("File name too long")) << notice;
+    EXPECT_EQ(test_support::read_file(dir / "shown" / long_name), "kept");
+}
+
+TEST(ExplorerNewFolder, ANameWithANulCharacterIsRefusedInWords)
+{
+    test_support::TempDir dir;
+    dir.make_folder("shown");
+    ExplorerState state;
+    LoadHooks hooks;
+    load(state, dir / "shown", hooks);
+    auto const said = files::i18n::translate("files-name-nul");
+    ASSERT_EQ(said, "A name cannot contain a NUL character");
+
+    // Typed into the prompt, and as a payload that is no JSON text at all.
+    ui::ActionArgs typed;
+    typed.set("value", std::string("a\0b", 3));
+    auto from_args = invoke_action(state, hooks, { "files.new-folder", 1, "\"Untitled\"", typed });
+    auto from_payload = invoke_action(state, hooks, { "files.new-folder", 1, std::string("\"a\0b\"", 5), {} });
+    for (auto const& result : { from_args, from_payload }) {
+        EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
+        EXPECT_TRUE(result.failure.ends_with(said)) << result.failure;
+        EXPECT_EQ(result.failure.find("json"), std::string::npos) << result.failure;
+    }
+    EXPECT_TRUE(state.entries.empty());
+}

@@ -70,7 +70,7 @@ TEST(RenameStemLength, SelectsTheStemOfFilesAndTheWholeNameOtherwise)
 TEST(ValidateName, TrimsAndRejectsWhatIsNotOneName)
 {
     struct Case {
-        char const* typed;
+        std::string typed;
         char const* expected;
     };
     Case const cases[] = {
@@ -87,6 +87,15 @@ TEST(ValidateName, TrimsAndRejectsWhatIsNotOneName)
         { "/", "error files-name-slash" },
         { ".", "error files-name-slash" },
         { " .. ", "error files-name-slash" },
+        { std::string("a\0b", 3), "error files-name-nul" },
+        { std::string("a/\0", 3), "error files-name-slash" },
+        { "photo\u202Egpj.exe", "error files-name-bidi" },
+        { "\u2066x\u2069", "error files-name-bidi" },
+        { "a\u200Eb", "error files-name-bidi" },
+        { "\u061C", "error files-name-bidi" },
+        { "\u2067 ", "error files-name-bidi" },
+        // The neighbours of the controls are ordinary characters.
+        { "\u2010\u202F\u206A\u0610", "\u2010\u202F\u206A\u0610" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.typed);

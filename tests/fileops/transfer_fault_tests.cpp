@@ -2,6 +2,8 @@
 // of the source is still somewhere the result names, and that no private
 // staging or quarantine folder is left unless the failure text names it.
 
+#include "fileops/detail/transfer_steps.h"
+#include "fileops/name_allocation.h"
 #include "fileops/transfer.h"
 #include "support/temp_dir.h"
 #include "transfer_test_support.h"
@@ -100,7 +102,7 @@ TEST_F(TransferFault, CopyOutOfSpaceLeavesNothingAndReportsTheSystemText)
     }
 }
 
-TEST_F(TransferFault, MoveWhoseSourceRemovalFailsPutsTheSourceBack)
+TEST_F(TransferFault, MoveWhoseSourceRemovalFailsKeepsTheMovedItemAndNamesTheRemains)
 {
     auto* mount = mount_tmpfs("8m");
     REQUIRE_MOUNT(mount);
@@ -114,18 +116,18 @@ TEST_F(TransferFault, MoveWhoseSourceRemovalFailsPutsTheSourceBack)
     ASSERT_FALSE(result);
     auto names = names_in(dir / "src");
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[1], "tree");
     ASSERT_TRUE(names[0].starts_with(".kesu-transfer-source-"));
-    auto quarantine = dir / "src" / names[0];
-    transfer_test::set_immutable(quarantine / "sub/b.bin", false);
+    EXPECT_EQ(names[1], names[0] + ".owner");
+    auto remains = dir / "src" / names[0];
+    transfer_test::set_immutable(remains / "sub/b.bin", false);
 
     EXPECT_EQ(result.error().text(),
-        "Operation not permitted; partial source quarantine retained at " + quarantine.string()
+        "Operation not permitted; partial source quarantine retained at " + remains.string()
             + ": Operation not permitted");
-    EXPECT_EQ(snapshot(dir / "src/tree"), before);
-    EXPECT_TRUE(names_in(mount->path()).empty());
-    // The restored tree is a copy; the bytes left in the quarantine are the originals.
-    EXPECT_EQ(snapshot(quarantine / "sub/b.bin"), snapshot(dir / "src/tree/sub/b.bin"));
+    // The whole item is at the destination; the bytes left behind are originals of it.
+    EXPECT_EQ(names_in(mount->path()), (std::vector<std::string> { "tree" }));
+    EXPECT_EQ(snapshot(mount->path() / "tree"), before);
+    EXPECT_EQ(snapshot(remains / "sub/b.bin"), snapshot(mount->path() / "tree/sub/b.bin"));
 }
 
 TEST_F(TransferFault, MoveWhoseQuarantineIsRefusedLeavesTheSourceInPlace)
@@ -145,35 +147,38 @@ TEST_F(TransferFault, MoveWhoseQuarantineIsRefusedLeavesTheSourceInPlace)
     EXPECT_TRUE(names_in(mount->path()).empty());
 }
 
-TEST_F(TransferFault, FailedRestorationKeepsTheStagedCopyAndNamesIt)
+fs::path g_crowded_folder;
+
+// Takes every name the item could get while it is being copied.
+void crowd_destination(detail::TransferStep step)
 {
-    // The source lives on a small tmpfs: its removal stops at an immutable
-    // file, and the restoration then finds no room beside those remains.
-    auto* mount = mount_tmpfs("256k");
+    if (step != detail::TransferStep::Copied)
+        return;
+    fs::create_directory(g_crowded_folder / "tree");
+    for (int n = 2; n <= max_name_attempts; ++n)
+        transfer_test::write_file(g_crowded_folder / ("tree " + std::to_string(n)), "");
+}
+
+TEST_F(TransferFault, MoveWhosePublicationFailsLeavesTheSourceUntouched)
+{
+    // The copy cannot be published: the source keeps its times as well as its bytes.
+    auto* mount = mount_tmpfs("8m");
     REQUIRE_MOUNT(mount);
-    auto source = mount->path() / "tree";
-    transfer_test::write_file(source / "kept.bin", std::string(150000, 'k'));
-    transfer_test::write_file(source / "other.txt", "other");
-    auto before = snapshot(source);
-    if (!transfer_test::set_immutable(source / "kept.bin", true))
-        GTEST_SKIP() << "tmpfs has no immutable flag here";
-    auto destination = dir.make_folder("dst");
+    fill_source_tree();
+    g_crowded_folder = mount->path();
+    auto before = snapshot(dir / "src/tree");
+    auto time_before = fs::last_write_time(dir / "src/tree/sub");
 
-    auto result = move_item(source, destination, resolve);
+    detail::set_transfer_step_hook(crowd_destination);
+    auto result = move_item(dir / "src/tree", mount->path(), resolve);
+    detail::set_transfer_step_hook(nullptr);
     ASSERT_FALSE(result);
-    auto left = names_in(mount->path());
-    ASSERT_EQ(left.size(), 1u);
-    ASSERT_TRUE(left[0].starts_with(".kesu-transfer-source-"));
-    auto quarantine = mount->path() / left[0];
-    auto staging = names_in(destination);
-    ASSERT_EQ(staging.size(), 1u);
-    auto payload = destination / staging[0] / "payload";
-
-    EXPECT_EQ(result.error().text(),
-        "Operation not permitted; source restoration failed: No space left on device; staged data retained at "
-            + payload.string() + "; partial source quarantine retained at " + quarantine.string()
-            + ": Operation not permitted");
-    EXPECT_EQ(snapshot(payload), before);
+    EXPECT_EQ(
+        result.error().text(), "files-destination-names-exhausted(name=tree, path=" + mount->path().string() + ")");
+    EXPECT_EQ(names_in(dir / "src"), (std::vector<std::string> { "tree" }));
+    EXPECT_EQ(snapshot(dir / "src/tree"), before);
+    EXPECT_EQ(fs::last_write_time(dir / "src/tree/sub"), time_before);
+    EXPECT_FALSE(transfer_test::has_private_folder(mount->path()));
 }
 
 }

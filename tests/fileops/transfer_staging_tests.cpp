@@ -38,8 +38,8 @@ std::regex const uuid_v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}
 TEST(TransferStaging, IsAPrivateFolderNamedWithAFreshUuid)
 {
     test_support::TempDir dir;
-    auto first = TransferStaging::create(dir.path());
-    auto second = TransferStaging::create(dir.path());
+    auto first = TransferStaging::create(dir.path(), dir / "source");
+    auto second = TransferStaging::create(dir.path(), dir / "source");
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->folder(), second->folder());
     auto name = first->folder().filename().string();
@@ -57,8 +57,8 @@ TEST(TransferStaging, DroppedRecordRemovesItsFolderUnlessRetained)
     fs::path removed;
     fs::path kept;
     {
-        auto dropped = TransferStaging::create(dir.path());
-        auto retained = TransferStaging::create(dir.path());
+        auto dropped = TransferStaging::create(dir.path(), dir / "source");
+        auto retained = TransferStaging::create(dir.path(), dir / "source");
         ASSERT_TRUE(dropped && retained);
         transfer_test::write_file(dropped->payload() / "partial/file", "half");
         retained->set_retained();
@@ -75,7 +75,7 @@ TEST(TransferStaging, FailedCleanupOnDropIsLoggedAsAWarning)
     CapturedLog log;
     fs::path stuck;
     {
-        auto staging = TransferStaging::create(dir.path());
+        auto staging = TransferStaging::create(dir.path(), dir / "source");
         ASSERT_TRUE(staging);
         stuck = staging->payload();
         transfer_test::write_file(stuck, "cannot go");
@@ -88,22 +88,31 @@ TEST(TransferStaging, FailedCleanupOnDropIsLoggedAsAWarning)
             + stuck.parent_path().string() + "\" error=\"Operation not permitted\"\n" }));
 }
 
-TEST(TransferStaging, QuarantineRenamesTheSourceBesideItself)
+TEST(TransferStaging, QuarantineRenamesTheSourceBesideItselfNextToItsRecord)
 {
     test_support::TempDir dir;
     auto source = dir.write("folder/item.txt", "data");
-    auto quarantine = quarantine_source(source);
+    auto quarantine = quarantine_source(source, dir / "elsewhere/item.txt");
     ASSERT_TRUE(quarantine) << quarantine.error().text();
-    EXPECT_EQ(quarantine->parent_path(), dir / "folder");
-    auto name = quarantine->filename().string();
+    EXPECT_EQ(quarantine->path.parent_path(), dir / "folder");
+    auto name = quarantine->path.filename().string();
     ASSERT_TRUE(name.starts_with(".kesu-transfer-source-"));
     EXPECT_TRUE(std::regex_match(name.substr(22), uuid_v4)) << name;
-    EXPECT_EQ(test_support::read_file(*quarantine), "data");
+    EXPECT_EQ(test_support::read_file(quarantine->path), "data");
     EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(quarantine->record, dir / "folder" / (name + ".owner"));
+    struct stat status { };
+    ASSERT_EQ(::stat(quarantine->record.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    auto no_parent = quarantine_source("/");
+    auto no_parent = quarantine_source("/", dir / "x");
     ASSERT_FALSE(no_parent);
     EXPECT_EQ(no_parent.error().text(), "source has no parent directory");
+    // A source that cannot be set aside leaves no record behind.
+    auto missing = quarantine_source(dir / "folder/gone.txt", dir / "x");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().text(), "No such file or directory");
+    EXPECT_EQ(transfer_test::names_in(dir / "folder"), (std::vector<std::string> { name, name + ".owner" }));
 }
 
 }

@@ -153,10 +153,26 @@ TEST_F(TrashOps, FailedMoveLeavesUndoAlone)
     undo = TrashUndo { { "/shot-only-trash-entry" } };
     auto missing = home() / "missing";
     auto moved = move_to_trash({ missing }, home(), undo);
-    EXPECT_EQ(render(moved.notice), "files-delete-failed error=" + missing.string() + ": No such file or directory");
+    EXPECT_EQ(render(moved.notice), "files-trash-failed error=" + missing.string() + ": No such file or directory");
+    EXPECT_TRUE(moved.failed);
     EXPECT_EQ(moved.reload, Reload::No);
     EXPECT_EQ(undo, (TrashUndo { { "/shot-only-trash-entry" } }));
     EXPECT_EQ(render(move_to_trash({}, home(), undo).notice), "(none)");
+}
+
+TEST_F(TrashOps, ANameTooLongForItsTrashRecordSaysTheTrashFailedAndStays)
+{
+    // The record is the name with ".trashinfo" after it, which no longer fits
+    // in 255 bytes.
+    for (std::size_t length : { 246u, 255u }) {
+        auto long_name = write(std::string(length, 'n'));
+        auto moved = move_to_trash({ long_name }, home(), undo);
+        EXPECT_TRUE(moved.failed);
+        EXPECT_TRUE(render(moved.notice).starts_with("files-trash-failed error=")) << render(moved.notice);
+        EXPECT_TRUE(render(moved.notice).ends_with(": File name too long")) << render(moved.notice);
+        EXPECT_EQ(read_file(long_name), "x");
+        fs::remove(long_name);
+    }
 }
 
 TEST_F(TrashOps, InsideTrashMoveAsksForPermanentDeletion)

@@ -57,6 +57,11 @@ TEST(Breadcrumbs, SegmentsForLocations)
     }
     auto crumbs = breadcrumbs_for("/home/user/Documents/Reports", {}, "/home/user");
     EXPECT_EQ(crumbs.segments[1].path, "/home/user/Documents");
+    // A folder name that would reorder itself shows its control instead.
+    auto tricky = breadcrumbs_for("/home/user/photo\u202Egpj.exe", {}, "/home/user");
+    ASSERT_EQ(tricky.segments.size(), 2u);
+    EXPECT_EQ(tricky.segments[1].label, "photo[U+202E]gpj.exe");
+    EXPECT_EQ(tricky.segments[1].path, "/home/user/photo\u202Egpj.exe");
 }
 
 TEST(Breadcrumbs, NarrowBarsCollapseBehindAnEllipsis)

@@ -1,4 +1,5 @@
 #include "base/hex.h"
+#include "base/json_nesting.h"
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
@@ -34,4 +35,28 @@ TEST(Hex, DigitsInEitherCaseAndNothingElse)
     EXPECT_EQ(base::hex_value('F'), 15);
     for (char c : std::string("gG/:@`\x00 x", 10))
         EXPECT_EQ(base::hex_value(c), -1) << int(c);
+}
+
+TEST(JsonNesting, CountsOnlyBracketsOutsideStrings)
+{
+    struct Case {
+        std::string text;
+        bool exceeds;
+    };
+    auto deep = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    for (auto const& c : std::vector<Case> {
+             { deep(3), false },
+             { deep(4), true },
+             { R"({"a":[{"b":1}]})", false },
+             { R"({"a":[{"b":[]}]})", true },
+             { R"([1,[2],[3],[[4]]])", false }, // siblings do not add up
+             { R"(["[[[[[[", "{{{{"])", false }, // brackets inside strings
+             { R"(["\"[[[[", "x"])", false }, // an escaped quote does not end the string
+             { R"(["\\", [[[1]]]])", true }, // an escaped backslash does
+             { "]]]]]][[[", false }, // stray closers do not make room
+             { "[[[[", true }, // unclosed
+             { "", false },
+         }) {
+        EXPECT_EQ(base::json_nesting_exceeds(c.text, 3), c.exceeds) << c.text;
+    }
 }
