@@ -2,6 +2,7 @@
 
 #include "i18n/format.h"
 #include "i18n/translate.h"
+#include "model/visible_name.h"
 #include "views/file_view.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ ui::AccessNode FileView::accessibility() const
     list.focused = has_focus();
     auto primary = m_selection.primary();
     if (primary && *primary < m_entries.size())
-        list.value = m_entries[*primary].name;
+        list.value = model::visible_name(m_entries[*primary].name);
 
     if (m_mode == ViewMode::List)
         append_column_headers(list);
@@ -136,7 +137,7 @@ ui::AccessNode FileView::accessibility() const
     ui::AccessRole item_role = m_mode == ViewMode::Grid ? ui::AccessRole::GridCell : ui::AccessRole::ListItem;
     for (std::size_t i = range.first; i < range.last; ++i) {
         model::Entry const& entry = m_entries[i];
-        ui::AccessNode node("file_row:" + std::to_string(i), item_role, entry.name);
+        ui::AccessNode node("file_row:" + std::to_string(i), item_role, model::visible_name(entry.name));
         node.description = entry_description(entry);
         node.bounds = item_rect(i);
         node.selected = m_selection.is_selected(i);

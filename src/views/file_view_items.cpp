@@ -1,6 +1,7 @@
 #include "i18n/format.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
+#include "model/visible_name.h"
 #include "ui/icons.h"
 #include "ui/painter.h"
 #include "views/badges.h"
@@ -84,7 +85,7 @@ void FileView::note_label(std::size_t index, bool shortened, ui::Rect label)
     if (m_hover != index || !shortened)
         return;
     model::Entry const& entry = m_entries[index];
-    m_hover_cut = CutLabel { index, entry.path, entry.name, label };
+    m_hover_cut = CutLabel { index, entry.path, model::visible_name(entry.name), label };
 }
 
 std::vector<std::string> const& FileView::wrapped_name(
@@ -184,7 +185,8 @@ void FileView::draw_list_row(ui::Painter& painter, DrawContext const& context, s
 
     if (m_rename != index) {
         ui::Rect label = list_label_rect(row, icon, context.columns);
-        std::string shown = has_open_conflict(entry) ? entry.name + conflict_suffix : entry.name;
+        std::string const name = model::visible_name(entry.name);
+        std::string shown = has_open_conflict(entry) ? name + conflict_suffix : name;
         std::string const& fitted = fitted_name(painter.text(), shown, context.label_font, label.width());
         note_label(index, fitted != shown, label);
         painter.draw_text(
@@ -230,7 +232,8 @@ void FileView::draw_grid_tile(ui::Painter& painter, DrawContext const& context, 
         m_drop_targets->push_back({ entry.path, tile });
     if (m_rename == index)
         return;
-    auto const& lines = wrapped_name(painter.text(), entry.name, context.grid_label_font, parts.label.width());
+    auto const& lines
+        = wrapped_name(painter.text(), model::visible_name(entry.name), context.grid_label_font, parts.label.width());
     ui::TextStyle style { context.grid_label_font, context.theme->primary, ui::TextAlign::Center, ui::Ellipsize::None };
     note_label(index,
         std::ranges::any_of(

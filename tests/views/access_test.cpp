@@ -132,3 +132,21 @@ TEST(FileViewAccessibility, ColumnHeadersAreButtonsThatSort)
 }
 
 }
+
+// A right-to-left override would make "photo\u202Egpj.exe" read as
+// "photoexe.jpg"; the view names the control instead of obeying it.
+TEST(FileViewAccessibility, BidirectionalControlsAreNamedNotObeyed)
+{
+    std::vector<Entry> entries { view_fixtures::file("/p", "photo\u202Egpj.exe") };
+    ui::SelectionModel selection;
+    selection.select_only(0);
+    FileView view(entries, selection);
+    view.apply_layout({ 0, 0, 800, list_content_height(entries.size(), {}) });
+
+    ui::AccessNode node = view.accessibility();
+    EXPECT_EQ(node.value, "photo[U+202E]gpj.exe");
+    ui::AccessNode const* row = node.find("file_row:0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label, "photo[U+202E]gpj.exe");
+    EXPECT_EQ(entries[0].name, "photo\u202Egpj.exe");
+}
