@@ -1,6 +1,7 @@
 #include "app/navigation.h"
 
 #include "app/zoom_file.h"
+#include "base/path_compare.h"
 #include "i18n/translate.h"
 #include "model/listing.h"
 #include "model/reread.h"
@@ -143,7 +144,7 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 
 void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
 {
-    if (!model::same_path(path.native(), state.current_path.native())) {
+    if (!base::same_path(path.native(), state.current_path.native())) {
         state.back_list.push_back(state.current_path);
         state.forward_list.clear();
     }
