@@ -1,11 +1,14 @@
 // The cost of one message lookup with two arguments (a plural selector on a
 // count and a string), in en-US and de-DE, against a baseline in the same
 // run: snprintf of the same English text into a std::string. Also shows the
-// one-off cost of building a thread's catalogues.
+// one-off cost of building a thread's catalogues, and how the parser's work
+// grows with the number of broken entries (eight times the input should take
+// about eight times as long; quadratic work would take sixty-four).
 //
 //   bench/i18n [iterations]
 
 #include "i18n/catalogue.h"
+#include "i18n/fluent/parser.h"
 #include "i18n/translate.h"
 
 #include <chrono>
@@ -61,5 +64,20 @@ int main(int argc, char** argv)
     std::printf("  ratio de-DE / baseline:    %8.2f\n", de / baseline);
     std::printf("  catalogue build, de-DE:    %8.2f ms once per thread\n", build.count());
     std::printf("  goal under 2 us per call:  %s\n", en < 2000 && de < 2000 ? "met" : "NOT met");
+
+    auto junk_seconds = [](std::size_t lines) {
+        std::string source;
+        for (std::size_t i = 0; i < lines; ++i)
+            source += "broken line " + std::to_string(i) + "\n";
+        auto const start = std::chrono::steady_clock::now();
+        sink = sink + fluent::parse(source).body.size();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double const small = junk_seconds(10'000);
+    double const large = junk_seconds(80'000);
+    std::printf("fluent parser, broken entries\n");
+    std::printf("  10,000 lines:              %8.1f ms\n", small * 1000);
+    std::printf("  80,000 lines:              %8.1f ms\n", large * 1000);
+    std::printf("  ratio (8 is linear):       %8.2f\n", large / small);
     return 0;
 }

@@ -10,6 +10,23 @@ set(FILES_WARNINGS
 if(FILES_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every program of a sanitizer build carries the leak suppressions of
+  # scripts/lsan.supp, so the ones that tests and tools start with an
+  # environment of their own (the window, the scenes) read them too.
+  set(suppressions_file ${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${suppressions_file})
+  file(STRINGS ${suppressions_file} suppression_lines REGEX "^leak:")
+  list(JOIN suppression_lines "\\n" suppressions)
+  set(defaults_source ${CMAKE_BINARY_DIR}/sanitizer_defaults.c)
+  set(defaults_object ${CMAKE_BINARY_DIR}/sanitizer_defaults.o)
+  file(WRITE ${defaults_source}
+    "const char* __lsan_default_suppressions(void);\n"
+    "const char* __lsan_default_suppressions(void) { return \"${suppressions}\\n\"; }\n")
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -c ${defaults_source} -o ${defaults_object} RESULT_VARIABLE compiled)
+  if(NOT compiled EQUAL 0)
+    message(FATAL_ERROR "could not compile ${defaults_source}")
+  endif()
+  add_link_options(${defaults_object})
 endif()
 
 # files_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])

@@ -23,6 +23,7 @@ void FileExplorerWidget::refresh_children()
     m_sidebar->set_current_location(m_state.current_path);
     m_file_view->set_view_mode(m_state.view_mode);
     m_file_view->set_sort(m_state.sort_key, m_state.sort_descending);
+    m_file_view->set_column_set(is_trash_location(m_state) ? views::ColumnSet::Trash : views::ColumnSet::Folder);
     m_file_view->set_scale({ item_scale(m_state.zoom_level), 1.0 });
     // The status pill floats over the bottom right corner, where the last
     // row's date is; scrolled to the end, that row stays above it.

@@ -1,7 +1,9 @@
 #include "app/navigation.h"
 
+#include "app/trash_browsing.h"
 #include "app/zoom_file.h"
 #include "base/path_compare.h"
+#include "fileops/trash_ops.h"
 #include "i18n/translate.h"
 #include "model/listing.h"
 #include "model/reread.h"
@@ -67,7 +69,8 @@ void set_notice(ExplorerState& state, std::string text)
 
 base::Result<std::vector<model::Entry>> read_location(ExplorerState const& state, std::filesystem::path const& path)
 {
-    auto entries = TRY(model::list_location(path, state.workspace_roots));
+    auto entries
+        = TRY(fileops::is_in_trash(path) ? list_trash_entries() : model::list_location(path, state.workspace_roots));
     if (!state.show_hidden)
         model::hide_dot_entries(entries);
     model::sort_entries(entries, state.sort_key, state.sort_order());
@@ -109,6 +112,11 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     state.last_click.reset();
     state.notice.reset();
     *state.scroll_offset = {};
+
+    // The Trash's own columns order nothing elsewhere.
+    bool const trash_key = state.sort_key == model::SortKey::Origin || state.sort_key == model::SortKey::Deleted;
+    if (trash_key && !fileops::is_in_trash(path))
+        state.sort_key = model::SortKey::Name;
 
     if (hooks.prepare_location && state.is_live)
         hooks.prepare_location(path);

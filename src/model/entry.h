@@ -60,6 +60,15 @@ enum class LinkKind : std::uint8_t {
     Broken, // the target is missing, unreadable or a loop of links
 };
 
+// Where an item in the Trash came from and when it was put there, from its
+// info file. An empty original path means the info file is missing or
+// unreadable: the item's origin is unknown.
+struct TrashOrigin {
+    std::string original_path;
+    std::optional<LocalDateTime> deleted;
+    bool operator==(TrashOrigin const&) const = default;
+};
+
 struct Entry {
     // The file name for display, sorting and the order fingerprint; bytes that
     // are not valid UTF-8 are replaced by U+FFFD.
@@ -84,6 +93,8 @@ struct Entry {
     OptionalRecord<ShareSummary> share;
     OptionalRecord<HistorySummary> history;
     OptionalRecord<FileMetadataRecord> metadata;
+    // Present only for the items the Trash view lists.
+    OptionalRecord<TrashOrigin> trash;
 
     bool is_hidden() const { return !name.empty() && name.front() == '.'; }
     // A folder, or a link whose target was a folder when it was listed:
@@ -92,7 +103,8 @@ struct Entry {
     bool operator==(Entry const&) const = default;
 };
 
-enum class SortKey : std::uint8_t { Name, Size, Modified, Type };
+// Origin and Deleted order the Trash view by its own columns.
+enum class SortKey : std::uint8_t { Name, Size, Modified, Type, Origin, Deleted };
 enum class SortOrder : std::uint8_t { Ascending, Descending };
 // How a folder is shown: rows with columns, or a grid of tiles.
 enum class ViewMode : std::uint8_t { List, Grid };

@@ -145,6 +145,24 @@ void sort_entries(std::vector<Entry>& entries, SortKey key, SortOrder order)
     case SortKey::Type:
         sort_by(entries, order, [&](std::size_t a, std::size_t b) { return entries[a].mime < entries[b].mime; });
         return;
+    case SortKey::Origin: {
+        std::vector<std::string> keys;
+        keys.reserve(entries.size());
+        for (Entry const& entry : entries)
+            keys.push_back(entry.trash ? lower_case_key(entry.trash->original_path) : std::string());
+        sort_by(entries, order, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        return;
+    }
+    case SortKey::Deleted:
+        sort_by(entries, order, [&](std::size_t a, std::size_t b) {
+            auto time_of = [&](std::size_t i) { return entries[i].trash ? entries[i].trash->deleted : std::nullopt; };
+            auto const time_a = time_of(a);
+            auto const time_b = time_of(b);
+            if (!time_a || !time_b)
+                return !time_a && time_b;
+            return time_a->is_before(*time_b);
+        });
+        return;
     }
 }
 

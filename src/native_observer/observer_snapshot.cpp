@@ -27,6 +27,10 @@ namespace {
             return "Modified";
         case model::SortKey::Type:
             return "Type";
+        case model::SortKey::Origin:
+            return "Origin";
+        case model::SortKey::Deleted:
+            return "Deleted";
         }
         return "Name";
     }

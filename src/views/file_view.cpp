@@ -55,6 +55,8 @@ void FileView::set_sort(model::SortKey key, bool descending)
     m_descending = descending;
 }
 
+void FileView::set_column_set(ColumnSet set) { m_column_set = set; }
+
 void FileView::set_scale(ItemScale scale)
 {
     if (scale.z != m_scale.z || scale.u != m_scale.u) {
@@ -142,7 +144,7 @@ std::vector<FileViewMessage> FileView::take_messages() { return std::exchange(m_
 
 HitContext FileView::hit_context() const
 {
-    return HitContext { m_mode, m_bounds, visible_clip(), m_entries.size(), m_scale };
+    return HitContext { m_mode, m_bounds, visible_clip(), m_entries.size(), m_scale, m_column_set };
 }
 
 Hit FileView::hit(ui::Point point) const { return hit_test(point, hit_context()); }

@@ -69,6 +69,7 @@ public:
     // Inputs, refreshed by the explorer before each layout.
     void set_view_mode(ViewMode mode);
     void set_sort(model::SortKey key, bool descending);
+    void set_column_set(ColumnSet set);
     void set_scale(ItemScale scale);
     void set_thumbnails(std::shared_ptr<services::ThumbnailService> service);
     void set_rename_target(std::optional<std::size_t> index);
@@ -161,6 +162,7 @@ private:
     ViewMode m_mode { ViewMode::List };
     model::SortKey m_sort_key { model::SortKey::Name };
     bool m_descending { false };
+    ColumnSet m_column_set { ColumnSet::Folder };
     ItemScale m_scale;
     GridMetrics m_grid;
     std::shared_ptr<services::ThumbnailService> m_thumbnails;

@@ -146,35 +146,13 @@ ui::AccessNode FileView::accessibility() const
     return list;
 }
 
-namespace {
-
-    struct ColumnHeader {
-        model::SortKey key;
-        char const* id;
-        char const* label_id;
-    };
-
-    constexpr ColumnHeader column_headers[] = {
-        { model::SortKey::Name, "file_view.column:name", "files-column-name" },
-        { model::SortKey::Size, "file_view.column:size", "files-column-size" },
-        { model::SortKey::Modified, "file_view.column:modified", "files-column-modified" },
-    };
-
-}
-
 void FileView::append_column_headers(ui::AccessNode& list) const
 {
-    auto columns = list_columns(m_bounds, m_scale);
     double top = list_header_top(m_bounds, visible_clip());
     double bottom = top + list_header_height(m_scale);
-    for (auto const& header : column_headers) {
-        std::optional<ColumnSpan> span = header.key == model::SortKey::Name ? std::optional(columns.name)
-            : header.key == model::SortKey::Size                            ? columns.size
-                                                                            : columns.modified;
-        if (!span)
-            continue;
-        ui::AccessNode node(header.id, ui::AccessRole::Button, i18n::translate(header.label_id));
-        node.bounds = { span->left, top, span->right, bottom };
+    for (auto const& header : header_columns(list_columns(m_bounds, m_scale, m_column_set), m_column_set)) {
+        ui::AccessNode node(header.access_id, ui::AccessRole::Button, i18n::translate(header.label_id));
+        node.bounds = { header.span.left, top, header.span.right, bottom };
         node.actions = { "activate" };
         if (header.key == m_sort_key)
             node.value = i18n::translate(m_descending ? "files-sort-descending" : "files-sort-ascending");
@@ -186,8 +164,8 @@ bool FileView::perform_action(std::string const& node_id, std::string const& act
 {
     if (action != "activate" || m_mode != ViewMode::List)
         return false;
-    for (auto const& header : column_headers) {
-        if (node_id == header.id) {
+    for (auto const& header : header_columns(list_columns(m_bounds, m_scale, m_column_set), m_column_set)) {
+        if (node_id == header.access_id) {
             m_messages.emplace_back(HeaderSortClicked { header.key });
             return true;
         }

@@ -55,7 +55,7 @@ void FileView::draw(ui::Painter& painter)
     context.grid_line_height = grid_label_line_height(m_scale);
     m_laid_out = true;
     context.range = visible_range(hit_context(), clip);
-    context.columns = list_columns(m_bounds, m_scale);
+    context.columns = list_columns(m_bounds, m_scale, m_column_set);
 
     painter.fill_rect(clip, painter.theme().surface);
     switch (m_mode) {
@@ -88,13 +88,15 @@ void FileView::draw_list_header(ui::Painter& painter, DrawContext const& context
     ui::TextStyle style { font, theme.muted, ui::TextAlign::Start, ui::Ellipsize::End };
     // A right-aligned column (Size, whose numbers line up at their end) puts
     // its sort marker before the label, inside the column.
-    auto draw_column = [&](ColumnSpan span, model::SortKey key, char const* label_id, ui::TextAlign align) {
-        std::string label = i18n::translate(label_id);
+    auto draw_column = [&](HeaderColumn const& column) {
+        ColumnSpan const span = column.span;
+        ui::TextAlign const align = column.align_end ? ui::TextAlign::End : ui::TextAlign::Start;
+        std::string label = i18n::translate(column.label_id);
         ui::Rect rect { span.left, header.top, span.right, header.bottom };
         ui::TextStyle column_style = style;
         column_style.align = align;
         painter.draw_text(label, rect, column_style);
-        if (key != m_sort_key)
+        if (column.key != m_sort_key)
             return;
         char const* marker_text = m_descending ? descending_marker : ascending_marker;
         double label_width = std::min(painter.text().measure(label, font).width, span.right - span.left);
@@ -110,11 +112,8 @@ void FileView::draw_list_header(ui::Painter& painter, DrawContext const& context
         ui::Rect marker { span.left + label_width + 4, header.top, span.right + 20, header.bottom };
         painter.draw_text(marker_text, marker, marker_style);
     };
-    draw_column(context.columns.name, model::SortKey::Name, "files-column-name", ui::TextAlign::Start);
-    if (context.columns.size)
-        draw_column(*context.columns.size, model::SortKey::Size, "files-column-size", ui::TextAlign::End);
-    if (context.columns.modified)
-        draw_column(*context.columns.modified, model::SortKey::Modified, "files-column-modified", ui::TextAlign::Start);
+    for (auto const& column : header_columns(context.columns, m_column_set))
+        draw_column(column);
 
     double inset = 10 * m_scale.z;
     double y = header.bottom - 0.5;
@@ -158,7 +157,7 @@ void FileView::publish_editor_rect()
     switch (m_mode) {
     case ViewMode::List: {
         ui::Rect row = list_row_rect(index, m_bounds, m_scale);
-        ListColumns columns = list_columns(m_bounds, m_scale);
+        ListColumns columns = list_columns(m_bounds, m_scale, m_column_set);
         ui::Rect label = list_label_rect(row, list_icon_rect(row, columns, m_scale), columns);
         *m_editor_cell = list_editor_rect(row, label, columns, editor_text_inset);
         break;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace files::views {
 
@@ -28,20 +29,41 @@ struct ColumnSpan {
     bool contains(double x) const { return x >= left && x < right; }
 };
 
+// Which columns the list shows: a folder's, or the Trash's, where Original
+// Location sits between the name and the size and the date is the deletion
+// date.
+enum class ColumnSet : std::uint8_t { Folder, Trash };
+
 struct ListColumns {
     ColumnSpan name;
+    std::optional<ColumnSpan> origin;
     std::optional<ColumnSpan> size;
-    std::optional<ColumnSpan> modified;
+    // The date column: Modified, or Deleted in the Trash.
+    std::optional<ColumnSpan> date;
+};
+
+// One column header as drawn, hit and published: the order it sorts by, its
+// place, its accessibility id, its label's catalogue id, and whether its
+// cells line up at their end (as numbers do).
+struct HeaderColumn {
+    model::SortKey key { model::SortKey::Name };
+    ColumnSpan span;
+    char const* access_id { "" };
+    char const* label_id { "" };
+    bool align_end { false };
 };
 
 double list_header_height(ItemScale scale);
 double list_row_height(ItemScale scale);
 // Row i spans the full content width below the header.
 ui::Rect list_row_rect(std::size_t index, ui::Rect content, ItemScale scale);
-// Size appears when the content is wider than 340·z·u, Modified when wider
-// than 560·z·u; Name takes what is left up to 560·z·u, and the other columns
-// then follow it instead of keeping to the right edge.
-ListColumns list_columns(ui::Rect content, ItemScale scale);
+// Size appears when the content is wider than 340·z·u, the date when wider
+// than 560·z·u, and in the Trash Original Location when wider than 800·z·u;
+// Name takes what is left up to 560·z·u, and the other columns then follow it
+// instead of keeping to the right edge.
+ListColumns list_columns(ui::Rect content, ItemScale scale, ColumnSet set = ColumnSet::Folder);
+// The headers of the columns shown, left to right.
+std::vector<HeaderColumn> header_columns(ListColumns const& columns, ColumnSet set);
 double list_content_height(std::size_t count, ItemScale scale);
 // The sticky header's top: the content top, or the visible top once scrolled.
 double list_header_top(ui::Rect content, std::optional<ui::Rect> clip);
@@ -116,6 +138,7 @@ struct HitContext {
     std::optional<ui::Rect> clip;
     std::size_t count { 0 };
     ItemScale scale;
+    ColumnSet columns { ColumnSet::Folder };
 };
 Hit hit_test(ui::Point point, HitContext const& context);
 

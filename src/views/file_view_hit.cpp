@@ -9,13 +9,10 @@ namespace {
 
     Hit hit_list_header(ui::Point point, HitContext const& c)
     {
-        ListColumns columns = list_columns(c.content, c.scale);
-        if (columns.name.contains(point.x))
-            return HitHeader { model::SortKey::Name };
-        if (columns.size && columns.size->contains(point.x))
-            return HitHeader { model::SortKey::Size };
-        if (columns.modified && columns.modified->contains(point.x))
-            return HitHeader { model::SortKey::Modified };
+        for (auto const& header : header_columns(list_columns(c.content, c.scale, c.columns), c.columns)) {
+            if (header.span.contains(point.x))
+                return HitHeader { header.key };
+        }
         return HitHeader {};
     }
 

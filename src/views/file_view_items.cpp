@@ -1,4 +1,6 @@
 #include "i18n/format.h"
+#include "i18n/translate.h"
+#include "model/display_name.h"
 #include "ui/icons.h"
 #include "ui/painter.h"
 #include "views/badges.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -28,11 +31,19 @@ namespace {
         return entry.is_dir ? std::string(dash) : i18n::format_size(entry.size);
     }
 
-    std::string modified_cell(model::Entry const& entry)
+    std::string date_cell(std::optional<model::LocalDateTime> const& time)
     {
-        if (!entry.modified)
+        if (!time)
             return dash;
-        return i18n::format_local_time(entry.modified->local_time());
+        return i18n::format_local_time(time->local_time());
+    }
+
+    // The folder a Trash item was deleted from.
+    std::string origin_cell(model::Entry const& entry)
+    {
+        if (!entry.trash || entry.trash->original_path.empty())
+            return i18n::translate("files-trash-origin-unknown");
+        return model::display_name(std::filesystem::path(entry.trash->original_path).parent_path().native());
     }
 
     ui::Icon file_icon(model::Entry const& entry)
@@ -186,8 +197,17 @@ void FileView::draw_list_row(ui::Painter& painter, DrawContext const& context, s
         size_style.align = ui::TextAlign::End;
         painter.draw_text(size_cell(entry), { span->left, row.top, span->right, row.bottom }, size_style);
     }
-    if (auto span = context.columns.modified)
-        painter.draw_text(modified_cell(entry), { span->left, row.top, span->right, row.bottom }, cell);
+    if (auto span = context.columns.origin) {
+        ui::TextStyle origin_style = cell;
+        origin_style.ellipsize = ui::Ellipsize::Middle;
+        painter.draw_text(origin_cell(entry), { span->left, row.top, span->right, row.bottom }, origin_style);
+    }
+    if (auto span = context.columns.date) {
+        std::optional<model::LocalDateTime> time = entry.modified;
+        if (m_column_set == ColumnSet::Trash)
+            time = entry.trash ? entry.trash->deleted : std::nullopt;
+        painter.draw_text(date_cell(time), { span->left, row.top, span->right, row.bottom }, cell);
+    }
 }
 
 void FileView::draw_grid(ui::Painter& painter, DrawContext const& context)

@@ -10,6 +10,8 @@ namespace {
     constexpr double margin = 10;
     constexpr double size_width = 96;
     constexpr double modified_width = 158;
+    constexpr double origin_width = 220;
+    constexpr double origin_threshold = 800;
     constexpr double size_threshold = 340;
     constexpr double modified_threshold = 560;
     // Past this the Name column stops growing and the other columns stay next
@@ -29,25 +31,27 @@ ui::Rect list_row_rect(std::size_t index, ui::Rect content, ItemScale s)
     return { content.left, top, content.right, top + list_row_height(s) };
 }
 
-ListColumns list_columns(ui::Rect content, ItemScale s)
+ListColumns list_columns(ui::Rect content, ItemScale s, ColumnSet set)
 {
     double width = content.width();
     double gap = margin * s.z;
     double right = content.right - margin * s.z;
     ListColumns columns;
-    if (width > modified_threshold * s.z * s.u) {
-        columns.modified = ColumnSpan { right - modified_width * s.z * s.u, right };
-        right = columns.modified->left - gap;
-    }
-    if (width > size_threshold * s.z * s.u) {
-        columns.size = ColumnSpan { right - size_width * s.z * s.u, right };
-        right = columns.size->left - gap;
-    }
+    auto take = [&](std::optional<ColumnSpan>& span, double threshold, double column_width) {
+        if (width <= threshold * s.z * s.u)
+            return;
+        span = ColumnSpan { right - column_width * s.z * s.u, right };
+        right = span->left - gap;
+    };
+    take(columns.date, modified_threshold, modified_width);
+    take(columns.size, size_threshold, size_width);
+    if (set == ColumnSet::Trash)
+        take(columns.origin, origin_threshold, origin_width);
     double left = content.left + margin * s.z;
     double excess = right - left - name_max_width * s.z * s.u;
     if (excess > 0) {
         right -= excess;
-        for (auto* span : { &columns.size, &columns.modified }) {
+        for (auto* span : { &columns.origin, &columns.size, &columns.date }) {
             if (*span) {
                 (*span)->left -= excess;
                 (*span)->right -= excess;
@@ -56,6 +60,27 @@ ListColumns list_columns(ui::Rect content, ItemScale s)
     }
     columns.name = ColumnSpan { left, std::max(left, right) };
     return columns;
+}
+
+std::vector<HeaderColumn> header_columns(ListColumns const& columns, ColumnSet set)
+{
+    bool const trash = set == ColumnSet::Trash;
+    std::vector<HeaderColumn> headers;
+    headers.push_back({ model::SortKey::Name, columns.name, "file_view.column:name", "files-column-name", false });
+    if (columns.origin)
+        headers.push_back({ model::SortKey::Origin, *columns.origin, "file_view.column:origin",
+            "files-column-original-location", false });
+    if (columns.size)
+        headers.push_back({ model::SortKey::Size, *columns.size, "file_view.column:size", "files-column-size", true });
+    if (columns.date) {
+        if (trash)
+            headers.push_back(
+                { model::SortKey::Deleted, *columns.date, "file_view.column:deleted", "files-column-deleted", false });
+        else
+            headers.push_back({ model::SortKey::Modified, *columns.date, "file_view.column:modified",
+                "files-column-modified", false });
+    }
+    return headers;
 }
 
 double list_content_height(std::size_t count, ItemScale s)

@@ -97,7 +97,7 @@ ui::Point header_point(files::app::FileExplorerWidget const& explorer, files::mo
     if (key == files::model::SortKey::Size)
         span = *columns.size;
     else if (key == files::model::SortKey::Modified)
-        span = *columns.modified;
+        span = *columns.date;
     double y = files::views::list_header_top(content, explorer.state().viewport_rect)
         + files::views::list_header_height(scale) / 2;
     return { (span.left + span.right) / 2, y };

@@ -1,13 +1,21 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/navigation.h"
+#include "app/trash_browsing.h"
 #include "i18n/translate.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace files::app;
 namespace fs = std::filesystem;
@@ -63,4 +71,101 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     EXPECT_TRUE(state.entries.empty());
     EXPECT_FALSE(fs::exists(dir / "data" / "Trash" / "files" / "a.txt"));
     EXPECT_TRUE(fs::exists(dir / "shown" / "b.txt"));
+}
+
+// The Trash view shows what every trash folder of the user holds, the one on
+// another volume too, with where each item came from and when it was deleted;
+// items listed from a volume's trash are restored and deleted where they are.
+TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
+{
+    test_support::TempDir dir;
+    test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    auto volume = dir.make_folder("volume");
+    // In a mount namespace of this process's own, so that tests running at
+    // the same time never see the volume's trash.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount { volume };
+    dir.write("home/here.txt", "here");
+    dir.write("volume/docs/there.txt", "on the volume");
+    ExplorerState state;
+    LoadHooks hooks;
+    load(state, dir / "home", hooks);
+    state.selection.select_only(0);
+    trash_selection(state);
+    load(state, volume / "docs", hooks);
+    state.selection.select_only(0);
+    trash_selection(state);
+    // What an interruption or another program leaves: a file without its info.
+    dir.write("data/Trash/files/lost.bin", "?");
+
+    auto const trash = dir / "data" / "Trash" / "files";
+    load(state, trash, hooks);
+    set_sort_key(state, files::model::SortKey::Origin);
+    ASSERT_EQ(state.entries.size(), 3u);
+    // An unknown origin sorts first, then by the original path.
+    EXPECT_EQ(state.entries[0].name, "lost.bin");
+    EXPECT_EQ(state.entries[1].name, "here.txt");
+    EXPECT_EQ(state.entries[2].name, "there.txt");
+    ASSERT_TRUE(state.entries[0].trash && state.entries[1].trash && state.entries[2].trash);
+    EXPECT_EQ(state.entries[0].trash->original_path, "");
+    EXPECT_FALSE(state.entries[0].trash->deleted);
+    EXPECT_EQ(state.entries[1].trash->original_path, (dir / "home" / "here.txt").string());
+    EXPECT_EQ(state.entries[2].trash->original_path, (volume / "docs" / "there.txt").string());
+    EXPECT_EQ(
+        fs::path(state.entries[2].path).parent_path().parent_path().filename(), ".Trash-" + std::to_string(::getuid()));
+    ASSERT_TRUE(state.entries[2].trash->deleted);
+    auto const now = std::time(nullptr);
+    EXPECT_LE(std::abs(state.entries[2].trash->deleted->unix_seconds - now), 60);
+
+    // Restoring the volume's item puts it back on the volume.
+    auto restored = invoke_action(
+        state, hooks, { "files.entry-command", 1, "[\"restore\",\"" + entry_address(state.entries[2]) + "\"]", {} });
+    EXPECT_TRUE(restored.is_handled()) << restored.failure;
+    EXPECT_EQ(test_support::read_file(volume / "docs" / "there.txt"), "on the volume");
+    ASSERT_EQ(state.entries.size(), 2u);
+
+    // The file without origin can be deleted for good.
+    state.selection.select_only(0);
+    ASSERT_EQ(state.entries[0].name, "lost.bin");
+    request_permanent_delete(state);
+    ASSERT_TRUE(state.sheet);
+    confirm_sheet(state);
+    ASSERT_EQ(state.entries.size(), 1u);
+    EXPECT_FALSE(fs::exists(trash / "lost.bin"));
+
+    // The Trash's own orders give way to the name elsewhere.
+    load(state, dir / "home", hooks);
+    EXPECT_EQ(state.sort_key, files::model::SortKey::Name);
+}
+
+TEST(ExplorerTrash, DeletionDatesAreReadAsLocalTime)
+{
+    test_support::ScopedEnv zone("TZ", "UTC");
+    ::tzset();
+    struct Case {
+        char const* text;
+        std::optional<std::int64_t> seconds;
+    };
+    Case const cases[] = {
+        { "2026-12-13T10:20:30", 1797157230 },
+        { "2026-12-13T10:20:30.123+01:00", 1797157230 },
+        { "2026-13-13T10:20:30", std::nullopt },
+        { "2026-12-13 10:20:30", std::nullopt },
+        { "2026-12-13T10:20", std::nullopt },
+        { "20x6-12-13T10:20:30", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = parse_deletion_date(c.text);
+        ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->unix_seconds, *c.seconds);
+        }
+    }
 }

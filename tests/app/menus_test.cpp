@@ -123,7 +123,8 @@ TEST(ContextMenu, OpenHasNoCommandWithoutAPrimaryEntry)
     state.entries = { entry("/x/a"), entry("/x/b") };
     // A primary index the list no longer holds.
     state.selection.assign({ 0, 5 }, 5);
-    auto const* open = find(context_menu_entries(state, {}), "files-menu-open");
+    auto const entries = context_menu_entries(state, {});
+    auto const* open = find(entries, "files-menu-open");
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->command);
     state.selection.assign({ 0, 1 }, 1);

@@ -55,6 +55,38 @@ TEST(ArchiveAndView, BrowseIntoAZipSeeItIsReadOnlyAndExtractIt)
     EXPECT_EQ(test_support::read_file(archive), archive_bytes);
 }
 
+// Archive tools write names in UTF-8 and say so in the ZIP; the window reads
+// and extracts them even when the environment names no locale at all.
+TEST(ArchiveAndView, Utf8NamesInAZipUnderTheCLocale)
+{
+    DesktopSession desktop;
+    ASSERT_EQ(desktop.unavailable(), "");
+    desktop.set_locale({ "LC_ALL=C" });
+    auto root = desktop.files();
+    auto archive = root / "greetings.zip";
+    // Python's zipfile sets the UTF-8 flag for names that are not ASCII.
+    ASSERT_EQ(desktop.run_tool({ "python3", "-c",
+                  "import sys, zipfile\n"
+                  "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('Gr\\u00fc\\u00dfe.txt', 'hallo')",
+                  archive.string() }),
+        0);
+    ASSERT_TRUE(desktop.start(root));
+
+    auto shown = desktop.view();
+    ASSERT_NE(shown.row("greetings.zip"), nullptr);
+    desktop.double_click(e2e::center(*shown.row("greetings.zip")));
+    auto inside = desktop.wait_for("the UTF-8 name inside the archive", [&](View const& v) {
+        return v.directory() == archive.string() && v.row_names() == Names { "Gr\u00fc\u00dfe.txt" };
+    });
+    ASSERT_TRUE(inside);
+    auto const* extract = inside->node("files.archive.extract");
+    ASSERT_NE(extract, nullptr);
+    desktop.click(e2e::center(*extract));
+    ASSERT_TRUE(desktop.wait_for(
+        "the extraction notice", [](View const& v) { return v.status().starts_with("Extracted 1 file"); }));
+    EXPECT_EQ(test_support::read_file(root / "greetings" / "Gr\u00fc\u00dfe.txt"), "hallo");
+}
+
 namespace {
 
 // The first grid cell's width and height.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -297,7 +298,7 @@ DesktopSession::~DesktopSession()
 std::vector<std::string> DesktopSession::environment() const
 {
     auto at = [&](char const* folder) { return (m_dir / folder).string(); };
-    return {
+    std::vector<std::string> entries {
         // The build's programs first, as if they were installed.
         "PATH=" + build_folder().string() + ":/usr/local/bin:/usr/bin:/bin",
         "DISPLAY=" + m_display.name(),
@@ -310,10 +311,11 @@ std::vector<std::string> DesktopSession::environment() const
         "TMPDIR=" + at("tmp"),
         // Set and empty: no workspace roots, whatever this machine has.
         "KESU_WORKSPACE_ROOTS=",
-        "LANG=C.UTF-8",
         // No session bus here; GTK would only warn about it.
         "GTK_A11Y=none",
     };
+    entries.insert(entries.end(), m_locale.begin(), m_locale.end());
+    return entries;
 }
 
 int DesktopSession::run_tool(std::vector<std::string> const& argv, std::string* output)
@@ -473,6 +475,11 @@ int DesktopSession::stop()
     int status = reap(m_pid, m_child, 5s);
     m_pid = -1;
     m_window.clear();
+    // What the program said on its way out (a sanitizer's report) is the
+    // first thing to read when it did not end cleanly.
+    if (status != 0)
+        std::fprintf(
+            stderr, "explorer ended with %d:\n%s\n", status, test_support::read_file(m_dir / "explorer.log").c_str());
     return status;
 }
 

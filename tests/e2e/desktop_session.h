@@ -104,6 +104,10 @@ public:
     // field, which is closed again afterwards.
     bool set_keyboard_layout(std::string const& layout, std::string const& probe_key, std::string const& probe_text);
 
+    // The locale settings the explorer and the tools start with, as
+    // environment entries; LANG=C.UTF-8 unless set before start().
+    void set_locale(std::vector<std::string> entries) { m_locale = std::move(entries); }
+
     // Starts build/kesu-files on `folder` and waits until its window is
     // mapped and its first listing is shown. False (with a gtest failure)
     // when it does not come up.
@@ -162,6 +166,7 @@ private:
     bool m_child { true };
     std::string m_window;
     std::optional<test_support::AutomationClient> m_client;
+    std::vector<std::string> m_locale { "LANG=C.UTF-8" };
 };
 
 // The width and height a PNG file declares; nothing when it is not a PNG.

@@ -197,29 +197,23 @@ namespace {
 
     // Each junk entry costs the text it covers, not the text before it: a
     // file of many broken lines parses in time proportional to its size.
-    TEST(FluentParser, ManyJunkEntriesParseInLinearTime)
+    // Junk positions are counted on from the previous entry rather than from
+    // the start of the text; every one must still be right, the last of many
+    // included. (bench/i18n measures that the work grows linearly.)
+    TEST(FluentParser, ManyJunkEntriesKeepTheirPositions)
     {
-        auto junk_lines = [](std::size_t count) {
-            std::string source;
-            for (std::size_t i = 0; i < count; ++i)
-                source += "broken line " + std::to_string(i) + "\n";
-            return source;
-        };
-        auto seconds = [](std::string const& source, std::size_t expected) {
-            auto const start = std::chrono::steady_clock::now();
-            Resource const resource = parse(source);
-            auto const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_EQ(resource.body.size(), expected);
-            EXPECT_EQ(std::get<Junk>(resource.body.back()).line, expected);
-            return elapsed;
-        };
-        std::string const small = junk_lines(10'000);
-        std::string const large = junk_lines(80'000);
-        double const small_time = std::max(seconds(small, 10'000), 1e-4);
-        double const large_time = seconds(large, 80'000);
-        // Eight times the input: linear work takes about eight times as long,
-        // quadratic work sixty-four times.
-        EXPECT_LT(large_time / small_time, 24.0) << small_time << " s, then " << large_time << " s";
+        std::string source;
+        for (std::size_t i = 0; i < 20'000; ++i)
+            source += i % 3 == 0 ? "broken line " + std::to_string(i) + "\r\n" : "ok-" + std::to_string(i) + " = x\n";
+        Resource const resource = parse(source);
+        ASSERT_EQ(resource.body.size(), 20'000u);
+        for (std::size_t i : { std::size_t { 0 }, std::size_t { 3 }, std::size_t { 9'999 }, std::size_t { 19'998 } }) {
+            SCOPED_TRACE(i);
+            auto const* junk = std::get_if<Junk>(&resource.body[i]);
+            ASSERT_NE(junk, nullptr);
+            EXPECT_EQ(junk->line, i + 1);
+            EXPECT_EQ(junk->content, "broken line " + std::to_string(i) + "\r\n");
+        }
     }
 
     TEST(FluentParser, StringLiteralsKeepTheirTextAsWritten)

@@ -8,6 +8,16 @@ namespace {
 
     using namespace testing;
 
+    Entry trashed(std::string name, std::string origin, std::optional<std::int64_t> deleted)
+    {
+        Entry entry = file(std::move(name));
+        TrashOrigin trash { std::move(origin), std::nullopt };
+        if (deleted)
+            trash.deleted = LocalDateTime { *deleted, 0, 0 };
+        entry.trash = std::move(trash);
+        return entry;
+    }
+
     std::vector<std::string> names(std::vector<Entry> const& entries)
     {
         std::vector<std::string> out;
@@ -75,6 +85,13 @@ namespace {
                 { file("notes.txt", 0, "text/plain"), file("shot.png", 0, "image/png"),
                     file("paper.pdf", 0, "application/pdf") },
                 SortKey::Type, asc, { "paper.pdf", "shot.png", "notes.txt" } },
+            { "origin ignores case, unknown first",
+                { trashed("b", "/home/Zed/b", 1), trashed("a", "", 2), trashed("c", "/home/ann/c", 3) },
+                SortKey::Origin, asc, { "a", "c", "b" } },
+            { "deletion time, none last descending",
+                { trashed("old", "/x/old", 100), trashed("undated", "/x/u", std::nullopt),
+                    trashed("new", "/x/new", 200) },
+                SortKey::Deleted, desc, { "new", "old", "undated" } },
         };
         for (auto const& test_case : cases) {
             SCOPED_TRACE(test_case.label);

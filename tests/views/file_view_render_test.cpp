@@ -98,7 +98,7 @@ TEST_F(RenderedFolder, ListShowsSelectionHoverThumbnailsAndColumns)
         ui::Color::rgb(0x2F8F4F), 0.15));
     // All three column headers have text.
     EXPECT_GT(view_fixtures::dark_pixels(image, { columns.size->left, 0, columns.size->right, 30 }, 0.7), 5);
-    EXPECT_GT(view_fixtures::dark_pixels(image, { columns.modified->left, 0, columns.modified->right, 30 }, 0.7), 5);
+    EXPECT_GT(view_fixtures::dark_pixels(image, { columns.date->left, 0, columns.date->right, 30 }, 0.7), 5);
 }
 
 TEST_F(RenderedFolder, GridShowsThumbnailsAndCategoryTiles)

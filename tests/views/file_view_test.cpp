@@ -78,7 +78,7 @@ TEST_F(FileViewEvents, EmptySpaceHeaderAndSecondaryButton)
     selection.select_only(4);
     ListColumns columns = list_columns(view.bounds(), {});
     view.handle_event(press({ columns.size->left + 2, 12 }));
-    view.handle_event(press({ columns.modified->left + 2, 12 }));
+    view.handle_event(press({ columns.date->left + 2, 12 }));
     EXPECT_EQ(view.take_messages(),
         (std::vector<FileViewMessage> {
             HeaderSortClicked { SortKey::Size }, HeaderSortClicked { SortKey::Modified } }));

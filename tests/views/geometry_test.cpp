@@ -52,12 +52,12 @@ TEST(ListGeometry, ColumnsAppearPastTheirWidthThresholds)
         SCOPED_TRACE(c.width);
         ListColumns columns = list_columns(content_of_width(c.width), {});
         EXPECT_EQ(columns.size.has_value(), c.size);
-        EXPECT_EQ(columns.modified.has_value(), c.modified);
+        EXPECT_EQ(columns.date.has_value(), c.modified);
         EXPECT_EQ(columns.name.left, 10);
     }
     ListColumns all = list_columns(content_of_width(800), {});
-    EXPECT_EQ(all.modified->right, 790);
-    EXPECT_EQ(all.modified->left, 790 - 158);
+    EXPECT_EQ(all.date->right, 790);
+    EXPECT_EQ(all.date->left, 790 - 158);
     EXPECT_EQ(all.size->right, 790 - 158 - 10);
     EXPECT_EQ(all.size->left, 790 - 158 - 10 - 96);
     EXPECT_EQ(all.name.right, all.size->left - 10);
@@ -83,17 +83,43 @@ TEST(ListGeometry, WideListsKeepSizeAndDateNextToTheName)
         SCOPED_TRACE(testing::Message() << c.width << " px at z=" << c.z);
         ItemScale s { c.z, 1.0 };
         ListColumns columns = list_columns(content_of_width(c.width), s);
-        ASSERT_TRUE(columns.size && columns.modified);
+        ASSERT_TRUE(columns.size && columns.date);
         EXPECT_NEAR(columns.name.right, c.name_right, 1e-9);
         EXPECT_NEAR(columns.size->left, columns.name.right + 10 * c.z, 1e-9);
         EXPECT_NEAR(columns.size->right - columns.size->left, 96 * c.z, 1e-9);
-        EXPECT_NEAR(columns.modified->left, columns.size->right + 10 * c.z, 1e-9);
-        EXPECT_NEAR(columns.modified->right - columns.modified->left, 158 * c.z, 1e-9);
+        EXPECT_NEAR(columns.date->left, columns.size->right + 10 * c.z, 1e-9);
+        EXPECT_NEAR(columns.date->right - columns.date->left, 158 * c.z, 1e-9);
     }
     // The header hits follow the columns, and the free space right of them hits none.
     HitContext context { ViewMode::List, content_of_width(1680), std::nullopt, 3, {} };
     EXPECT_EQ(hit_test({ 700, 10 }, context), Hit(HitHeader { SortKey::Modified }));
     EXPECT_EQ(hit_test({ 1500, 10 }, context), Hit(HitHeader {}));
+}
+
+// The Trash shows where items came from and when they were deleted: Original
+// Location between the name and the size once there is room, the deletion
+// date in the date column; each header sorts by its own order.
+TEST(ListGeometry, TrashColumnsOrderByOriginAndDeletion)
+{
+    auto keys = [](double width, ColumnSet set) {
+        std::vector<SortKey> shown;
+        for (auto const& header : header_columns(list_columns(content_of_width(width), {}, set), set))
+            shown.push_back(header.key);
+        return shown;
+    };
+    EXPECT_EQ(keys(1280, ColumnSet::Folder), (std::vector { SortKey::Name, SortKey::Size, SortKey::Modified }));
+    EXPECT_EQ(keys(1280, ColumnSet::Trash),
+        (std::vector { SortKey::Name, SortKey::Origin, SortKey::Size, SortKey::Deleted }));
+    EXPECT_EQ(keys(800, ColumnSet::Trash), (std::vector { SortKey::Name, SortKey::Size, SortKey::Deleted }));
+
+    ListColumns columns = list_columns(content_of_width(1280), {}, ColumnSet::Trash);
+    ASSERT_TRUE(columns.origin && columns.size && columns.date);
+    EXPECT_NEAR(columns.origin->right - columns.origin->left, 220, eps);
+    EXPECT_NEAR(columns.size->left, columns.origin->right + 10, eps);
+    EXPECT_LE(columns.name.right, columns.origin->left - 10 + eps);
+    HitContext context { ViewMode::List, content_of_width(1280), std::nullopt, 3, {}, ColumnSet::Trash };
+    EXPECT_EQ(hit_test({ columns.origin->left + 1, 10 }, context), Hit(HitHeader { SortKey::Origin }));
+    EXPECT_EQ(hit_test({ columns.date->left + 1, 10 }, context), Hit(HitHeader { SortKey::Deleted }));
 }
 
 TEST(ListGeometry, IconLabelAndEditorRectangles)
