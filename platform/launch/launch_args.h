@@ -73,12 +73,13 @@ struct LaunchSpec {
 // positional argument that names a scene selects it, and the next positional
 // is its output path. Unknown options and missing values fail with a message
 // followed by a usage line.
-base::Result<LaunchArgs> parse_command_line(LaunchSpec const& spec, std::vector<std::string> const& arguments);
+[[nodiscard]] base::Result<LaunchArgs> parse_command_line(
+    LaunchSpec const& spec, std::vector<std::string> const& arguments);
 
 // "usage: PROGRAM [--size WxH] [--path PATH] [--open-share-stdin] [SCENE OUTPUT.png | PATH]"
 std::string usage_line(LaunchSpec const& spec, std::string_view program);
 
 // Parses "WIDTHxHEIGHT" with positive integers (at most 16384 each).
-base::Result<Size> parse_size(std::string_view text);
+[[nodiscard]] base::Result<Size> parse_size(std::string_view text);
 
 }

@@ -12,6 +12,6 @@ namespace ui {
 // the persisted state through its opener, then either renders the scene the
 // arguments name and returns, or opens one window of the default size with
 // the root widget from the factory and returns when it closes.
-base::Result<void> run(LaunchSpec const& spec, std::vector<std::string> const& arguments);
+[[nodiscard]] base::Result<void> run(LaunchSpec const& spec, std::vector<std::string> const& arguments);
 
 }

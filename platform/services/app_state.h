@@ -55,9 +55,9 @@ std::filesystem::path state_file_for(std::string const& app_id);
 // Opens the document at `file`. A missing or unreadable document (bad JSON,
 // no actor, a file above 1 MiB) is replaced by a new one with a fresh random
 // 16-byte actor, which is saved right away; a failure to save is not fatal.
-base::Result<Opened> open_file(std::filesystem::path const& file);
+[[nodiscard]] base::Result<Opened> open_file(std::filesystem::path const& file);
 
 // open_file(state_file_for(app_id)).
-base::Result<Opened> open(std::string const& app_id);
+[[nodiscard]] base::Result<Opened> open(std::string const& app_id);
 
 }

@@ -1,6 +1,6 @@
 #include "ui/desktop.h"
 
-#include "ui/utf8.h"
+#include "base/utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -73,7 +73,7 @@ void install_desktop(Desktop* instance) { installed.store(instance, std::memory_
 
 base::Result<void> check_opener_path(std::filesystem::path const& path)
 {
-    if (!is_valid_utf8(path.native()))
+    if (!base::is_valid_utf8(path.native()))
         return base::fail("the desktop opener takes UTF-8 paths");
     return {};
 }

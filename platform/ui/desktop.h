@@ -27,10 +27,12 @@ public:
     virtual std::optional<std::string> paste_text() { return std::nullopt; }
     // Opens a file with the desktop's document opener. Fails with
     // "the desktop opener takes UTF-8 paths" for a path that is not UTF-8.
-    virtual base::Result<void> open_file(std::filesystem::path const& path) = 0;
+    [[nodiscard]] virtual base::Result<void> open_file(std::filesystem::path const& path) = 0;
     // Starts `program` (looked up in PATH) with `folder` as working directory
     // and no arguments; does not wait for it.
-    virtual base::Result<void> start_program_in(std::string const& program, std::filesystem::path const& folder) = 0;
+    [[nodiscard]] virtual base::Result<void> start_program_in(
+        std::string const& program, std::filesystem::path const& folder)
+        = 0;
     // Starts an inter-application drag of a list of files.
     virtual void start_file_drag(std::vector<std::filesystem::path> const& paths) = 0;
     // The desktop's multi-click interval and text scale.
@@ -49,9 +51,9 @@ Desktop& desktop();
 void install_desktop(Desktop* instance);
 
 // Checks the UTF-8 rule of the document opener; shared by every host.
-base::Result<void> check_opener_path(std::filesystem::path const& path);
+[[nodiscard]] base::Result<void> check_opener_path(std::filesystem::path const& path);
 
 // Starts a program detached, in a folder, with no arguments; shared by hosts.
-base::Result<void> spawn_detached(std::string const& program, std::filesystem::path const& folder);
+[[nodiscard]] base::Result<void> spawn_detached(std::string const& program, std::filesystem::path const& folder);
 
 }

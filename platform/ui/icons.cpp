@@ -1,5 +1,6 @@
 #include "ui/icons.h"
 
+#include "base/mime.h"
 #include "ui/color.h"
 #include "ui/geometry.h"
 
@@ -637,161 +638,134 @@ namespace {
         return shape_file;
     }
 
-    struct ExtensionIcon {
-        std::string_view extension;
+    struct MimeIcon {
+        std::string_view mime;
         Icon icon;
     };
 
-    constexpr std::array extension_icons {
-        ExtensionIcon { "png", Icon::FileImage },
-        ExtensionIcon { "jpg", Icon::FileImage },
-        ExtensionIcon { "jpeg", Icon::FileImage },
-        ExtensionIcon { "gif", Icon::FileImage },
-        ExtensionIcon { "webp", Icon::FileImage },
-        ExtensionIcon { "svg", Icon::FileImage },
-        ExtensionIcon { "bmp", Icon::FileImage },
-        ExtensionIcon { "tif", Icon::FileImage },
-        ExtensionIcon { "tiff", Icon::FileImage },
-        ExtensionIcon { "heic", Icon::FileImage },
-        ExtensionIcon { "heif", Icon::FileImage },
-        ExtensionIcon { "avif", Icon::FileImage },
-        ExtensionIcon { "ico", Icon::FileImage },
-        ExtensionIcon { "jxl", Icon::FileImage },
-        ExtensionIcon { "mp3", Icon::FileAudio },
-        ExtensionIcon { "wav", Icon::FileAudio },
-        ExtensionIcon { "flac", Icon::FileAudio },
-        ExtensionIcon { "ogg", Icon::FileAudio },
-        ExtensionIcon { "oga", Icon::FileAudio },
-        ExtensionIcon { "opus", Icon::FileAudio },
-        ExtensionIcon { "m4a", Icon::FileAudio },
-        ExtensionIcon { "aac", Icon::FileAudio },
-        ExtensionIcon { "aiff", Icon::FileAudio },
-        ExtensionIcon { "wma", Icon::FileAudio },
-        ExtensionIcon { "mid", Icon::FileAudio },
-        ExtensionIcon { "midi", Icon::FileAudio },
-        ExtensionIcon { "mp4", Icon::FileVideo },
-        ExtensionIcon { "mkv", Icon::FileVideo },
-        ExtensionIcon { "webm", Icon::FileVideo },
-        ExtensionIcon { "mov", Icon::FileVideo },
-        ExtensionIcon { "avi", Icon::FileVideo },
-        ExtensionIcon { "m4v", Icon::FileVideo },
-        ExtensionIcon { "ogv", Icon::FileVideo },
-        ExtensionIcon { "mpg", Icon::FileVideo },
-        ExtensionIcon { "mpeg", Icon::FileVideo },
-        ExtensionIcon { "wmv", Icon::FileVideo },
-        ExtensionIcon { "3gp", Icon::FileVideo },
-        ExtensionIcon { "zip", Icon::FileArchive },
-        ExtensionIcon { "tar", Icon::FileArchive },
-        ExtensionIcon { "gz", Icon::FileArchive },
-        ExtensionIcon { "tgz", Icon::FileArchive },
-        ExtensionIcon { "7z", Icon::FileArchive },
-        ExtensionIcon { "bz2", Icon::FileArchive },
-        ExtensionIcon { "xz", Icon::FileArchive },
-        ExtensionIcon { "zst", Icon::FileArchive },
-        ExtensionIcon { "rar", Icon::FileArchive },
-        ExtensionIcon { "lz", Icon::FileArchive },
-        ExtensionIcon { "lzma", Icon::FileArchive },
-        ExtensionIcon { "txz", Icon::FileArchive },
-        ExtensionIcon { "tbz2", Icon::FileArchive },
-        ExtensionIcon { "cab", Icon::FileArchive },
-        ExtensionIcon { "deb", Icon::FileArchive },
-        ExtensionIcon { "rpm", Icon::FileArchive },
-        ExtensionIcon { "c", Icon::FileCode },
-        ExtensionIcon { "h", Icon::FileCode },
-        ExtensionIcon { "cc", Icon::FileCode },
-        ExtensionIcon { "cpp", Icon::FileCode },
-        ExtensionIcon { "cxx", Icon::FileCode },
-        ExtensionIcon { "hh", Icon::FileCode },
-        ExtensionIcon { "hpp", Icon::FileCode },
-        ExtensionIcon { "rs", Icon::FileCode },
-        ExtensionIcon { "go", Icon::FileCode },
-        ExtensionIcon { "py", Icon::FileCode },
-        ExtensionIcon { "js", Icon::FileCode },
-        ExtensionIcon { "mjs", Icon::FileCode },
-        ExtensionIcon { "ts", Icon::FileCode },
-        ExtensionIcon { "tsx", Icon::FileCode },
-        ExtensionIcon { "jsx", Icon::FileCode },
-        ExtensionIcon { "java", Icon::FileCode },
-        ExtensionIcon { "kt", Icon::FileCode },
-        ExtensionIcon { "swift", Icon::FileCode },
-        ExtensionIcon { "rb", Icon::FileCode },
-        ExtensionIcon { "sh", Icon::FileCode },
-        ExtensionIcon { "bash", Icon::FileCode },
-        ExtensionIcon { "zsh", Icon::FileCode },
-        ExtensionIcon { "php", Icon::FileCode },
-        ExtensionIcon { "pl", Icon::FileCode },
-        ExtensionIcon { "lua", Icon::FileCode },
-        ExtensionIcon { "cs", Icon::FileCode },
-        ExtensionIcon { "scala", Icon::FileCode },
-        ExtensionIcon { "sql", Icon::FileCode },
-        ExtensionIcon { "json", Icon::FileCode },
-        ExtensionIcon { "xml", Icon::FileCode },
-        ExtensionIcon { "html", Icon::FileCode },
-        ExtensionIcon { "htm", Icon::FileCode },
-        ExtensionIcon { "css", Icon::FileCode },
-        ExtensionIcon { "scss", Icon::FileCode },
-        ExtensionIcon { "yaml", Icon::FileCode },
-        ExtensionIcon { "yml", Icon::FileCode },
-        ExtensionIcon { "toml", Icon::FileCode },
-        ExtensionIcon { "cmake", Icon::FileCode },
-        ExtensionIcon { "mk", Icon::FileCode },
-        ExtensionIcon { "pdf", Icon::FilePdf },
-        ExtensionIcon { "txt", Icon::FileText },
-        ExtensionIcon { "md", Icon::FileText },
-        ExtensionIcon { "rst", Icon::FileText },
-        ExtensionIcon { "log", Icon::FileText },
-        ExtensionIcon { "ini", Icon::FileText },
-        ExtensionIcon { "conf", Icon::FileText },
-        ExtensionIcon { "cfg", Icon::FileText },
-        ExtensionIcon { "odt", Icon::FileDocument },
-        ExtensionIcon { "ott", Icon::FileDocument },
-        ExtensionIcon { "doc", Icon::FileDocument },
-        ExtensionIcon { "docx", Icon::FileDocument },
-        ExtensionIcon { "dot", Icon::FileDocument },
-        ExtensionIcon { "dotx", Icon::FileDocument },
-        ExtensionIcon { "rtf", Icon::FileDocument },
-        ExtensionIcon { "pages", Icon::FileDocument },
-        ExtensionIcon { "abw", Icon::FileDocument },
-        ExtensionIcon { "ods", Icon::FileSpreadsheet },
-        ExtensionIcon { "ots", Icon::FileSpreadsheet },
-        ExtensionIcon { "xls", Icon::FileSpreadsheet },
-        ExtensionIcon { "xlsx", Icon::FileSpreadsheet },
-        ExtensionIcon { "xlsm", Icon::FileSpreadsheet },
-        ExtensionIcon { "csv", Icon::FileSpreadsheet },
-        ExtensionIcon { "tsv", Icon::FileSpreadsheet },
-        ExtensionIcon { "numbers", Icon::FileSpreadsheet },
-        ExtensionIcon { "odp", Icon::FilePresentation },
-        ExtensionIcon { "otp", Icon::FilePresentation },
-        ExtensionIcon { "ppt", Icon::FilePresentation },
-        ExtensionIcon { "pptx", Icon::FilePresentation },
-        ExtensionIcon { "pps", Icon::FilePresentation },
-        ExtensionIcon { "ppsx", Icon::FilePresentation },
-        ExtensionIcon { "key", Icon::FilePresentation },
-        ExtensionIcon { "epub", Icon::FileBook },
-        ExtensionIcon { "mobi", Icon::FileBook },
-        ExtensionIcon { "azw", Icon::FileBook },
-        ExtensionIcon { "azw3", Icon::FileBook },
-        ExtensionIcon { "fb2", Icon::FileBook },
-        ExtensionIcon { "djvu", Icon::FileBook },
-        ExtensionIcon { "cbz", Icon::FileBook },
-        ExtensionIcon { "cbr", Icon::FileBook },
-        ExtensionIcon { "iso", Icon::FileDiskImage },
-        ExtensionIcon { "img", Icon::FileDiskImage },
-        ExtensionIcon { "dmg", Icon::FileDiskImage },
-        ExtensionIcon { "qcow2", Icon::FileDiskImage },
-        ExtensionIcon { "vdi", Icon::FileDiskImage },
-        ExtensionIcon { "vmdk", Icon::FileDiskImage },
-        ExtensionIcon { "vhd", Icon::FileDiskImage },
-        ExtensionIcon { "vhdx", Icon::FileDiskImage },
-        ExtensionIcon { "ttf", Icon::FileFont },
-        ExtensionIcon { "otf", Icon::FileFont },
-        ExtensionIcon { "ttc", Icon::FileFont },
-        ExtensionIcon { "woff", Icon::FileFont },
-        ExtensionIcon { "woff2", Icon::FileFont },
-        ExtensionIcon { "pfb", Icon::FileFont },
-        ExtensionIcon { "pcf", Icon::FileFont },
+    // Types whose icon their top-level type does not tell.
+    constexpr std::array mime_icons {
+        MimeIcon { "application/pdf", Icon::FilePdf },
+        MimeIcon { "image/vnd.djvu", Icon::FileBook },
+        // Text
+        MimeIcon { "text/plain", Icon::FileText },
+        MimeIcon { "text/markdown", Icon::FileText },
+        MimeIcon { "text/x-rst", Icon::FileText },
+        MimeIcon { "text/x-log", Icon::FileText },
+        // Archives and packages
+        MimeIcon { "application/zip", Icon::FileArchive },
+        MimeIcon { "application/x-tar", Icon::FileArchive },
+        MimeIcon { "application/gzip", Icon::FileArchive },
+        MimeIcon { "application/x-7z-compressed", Icon::FileArchive },
+        MimeIcon { "application/x-bzip2", Icon::FileArchive },
+        MimeIcon { "application/x-xz", Icon::FileArchive },
+        MimeIcon { "application/zstd", Icon::FileArchive },
+        MimeIcon { "application/vnd.rar", Icon::FileArchive },
+        MimeIcon { "application/x-lzip", Icon::FileArchive },
+        MimeIcon { "application/x-lzma", Icon::FileArchive },
+        MimeIcon { "application/x-xz-compressed-tar", Icon::FileArchive },
+        MimeIcon { "application/x-bzip2-compressed-tar", Icon::FileArchive },
+        MimeIcon { "application/vnd.ms-cab-compressed", Icon::FileArchive },
+        MimeIcon { "application/vnd.debian.binary-package", Icon::FileArchive },
+        MimeIcon { "application/x-rpm", Icon::FileArchive },
+        // Source code, markup and data files
+        MimeIcon { "text/x-c", Icon::FileCode },
+        MimeIcon { "text/x-c++src", Icon::FileCode },
+        MimeIcon { "text/x-c++hdr", Icon::FileCode },
+        MimeIcon { "text/x-rust", Icon::FileCode },
+        MimeIcon { "text/x-go", Icon::FileCode },
+        MimeIcon { "text/x-python", Icon::FileCode },
+        MimeIcon { "text/javascript", Icon::FileCode },
+        MimeIcon { "text/x-typescript", Icon::FileCode },
+        MimeIcon { "text/jsx", Icon::FileCode },
+        MimeIcon { "text/x-java", Icon::FileCode },
+        MimeIcon { "text/x-kotlin", Icon::FileCode },
+        MimeIcon { "text/x-swift", Icon::FileCode },
+        MimeIcon { "application/x-ruby", Icon::FileCode },
+        MimeIcon { "application/x-sh", Icon::FileCode },
+        MimeIcon { "application/x-php", Icon::FileCode },
+        MimeIcon { "application/x-perl", Icon::FileCode },
+        MimeIcon { "text/x-lua", Icon::FileCode },
+        MimeIcon { "text/x-csharp", Icon::FileCode },
+        MimeIcon { "text/x-scala", Icon::FileCode },
+        MimeIcon { "application/sql", Icon::FileCode },
+        MimeIcon { "application/json", Icon::FileCode },
+        MimeIcon { "application/xml", Icon::FileCode },
+        MimeIcon { "text/html", Icon::FileCode },
+        MimeIcon { "text/css", Icon::FileCode },
+        MimeIcon { "text/x-scss", Icon::FileCode },
+        MimeIcon { "application/yaml", Icon::FileCode },
+        MimeIcon { "application/toml", Icon::FileCode },
+        MimeIcon { "text/x-cmake", Icon::FileCode },
+        MimeIcon { "text/x-makefile", Icon::FileCode },
+        // Office documents
+        MimeIcon { "application/vnd.oasis.opendocument.text", Icon::FileDocument },
+        MimeIcon { "application/vnd.oasis.opendocument.text-template", Icon::FileDocument },
+        MimeIcon { "application/msword", Icon::FileDocument },
+        MimeIcon { "application/msword-template", Icon::FileDocument },
+        MimeIcon { "application/vnd.openxmlformats-officedocument.wordprocessingml.document", Icon::FileDocument },
+        MimeIcon { "application/vnd.openxmlformats-officedocument.wordprocessingml.template", Icon::FileDocument },
+        MimeIcon { "application/rtf", Icon::FileDocument },
+        MimeIcon { "application/vnd.apple.pages", Icon::FileDocument },
+        MimeIcon { "application/x-abiword", Icon::FileDocument },
+        MimeIcon { "application/vnd.oasis.opendocument.spreadsheet", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.oasis.opendocument.spreadsheet-template", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.ms-excel", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.ms-excel.sheet.macroEnabled.12", Icon::FileSpreadsheet },
+        MimeIcon { "text/csv", Icon::FileSpreadsheet },
+        MimeIcon { "text/tab-separated-values", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.apple.numbers", Icon::FileSpreadsheet },
+        MimeIcon { "application/vnd.oasis.opendocument.presentation", Icon::FilePresentation },
+        MimeIcon { "application/vnd.oasis.opendocument.presentation-template", Icon::FilePresentation },
+        MimeIcon { "application/vnd.ms-powerpoint", Icon::FilePresentation },
+        MimeIcon {
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation", Icon::FilePresentation },
+        MimeIcon { "application/vnd.openxmlformats-officedocument.presentationml.slideshow", Icon::FilePresentation },
+        MimeIcon { "application/vnd.apple.keynote", Icon::FilePresentation },
+        // Books
+        MimeIcon { "application/epub+zip", Icon::FileBook },
+        MimeIcon { "application/x-mobipocket-ebook", Icon::FileBook },
+        MimeIcon { "application/vnd.amazon.ebook", Icon::FileBook },
+        MimeIcon { "application/vnd.amazon.mobi8-ebook", Icon::FileBook },
+        MimeIcon { "application/x-fictionbook+xml", Icon::FileBook },
+        MimeIcon { "application/vnd.comicbook+zip", Icon::FileBook },
+        MimeIcon { "application/vnd.comicbook-rar", Icon::FileBook },
+        // Disk images
+        MimeIcon { "application/x-cd-image", Icon::FileDiskImage },
+        MimeIcon { "application/x-raw-disk-image", Icon::FileDiskImage },
+        MimeIcon { "application/x-apple-diskimage", Icon::FileDiskImage },
+        MimeIcon { "application/x-qemu-disk", Icon::FileDiskImage },
+        MimeIcon { "application/x-virtualbox-vdi", Icon::FileDiskImage },
+        MimeIcon { "application/x-virtualbox-vmdk", Icon::FileDiskImage },
+        MimeIcon { "application/x-virtualbox-vhd", Icon::FileDiskImage },
+        MimeIcon { "application/x-virtualbox-vhdx", Icon::FileDiskImage },
+        // Fonts outside font/
+        MimeIcon { "application/x-font-type1", Icon::FileFont },
+        MimeIcon { "application/x-font-pcf", Icon::FileFont },
     };
 
+    // The rest by their top-level type (here `mime` is a prefix).
+    constexpr std::array top_level_icons {
+        MimeIcon { "image/", Icon::FileImage },
+        MimeIcon { "audio/", Icon::FileAudio },
+        MimeIcon { "video/", Icon::FileVideo },
+        MimeIcon { "font/", Icon::FileFont },
+    };
+
+}
+
+Icon icon_for_mime(std::string_view mime)
+{
+    for (auto const& entry : mime_icons) {
+        if (entry.mime == mime)
+            return entry.icon;
+    }
+    for (auto const& entry : top_level_icons) {
+        if (mime.starts_with(entry.mime))
+            return entry.icon;
+    }
+    return Icon::File;
 }
 
 Icon icon_for_path(std::filesystem::path const& path, PathKind kind)
@@ -802,17 +776,7 @@ Icon icon_for_path(std::filesystem::path const& path, PathKind kind)
     case PathKind::File:
         break;
     }
-    std::string extension = path.extension().string();
-    if (extension.size() < 2)
-        return Icon::File;
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (auto const& entry : extension_icons) {
-        if (entry.extension == extension)
-            return entry.icon;
-    }
-    return Icon::File;
+    return icon_for_mime(base::mime_for_name(path.filename().native()));
 }
 
 void draw_icon(cairo_t* cr, Icon icon, Rect const& rect, Color const& color)

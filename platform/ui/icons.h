@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 typedef struct _cairo cairo_t;
 
@@ -67,7 +68,12 @@ enum class Icon : std::uint8_t {
     Terminal,
 };
 
-// The icon for a path by its extension; folders get Folder.
+// The icon for a file's MIME type: a few types by name, then the top-level
+// type (image, audio, video, font), else File.
+Icon icon_for_mime(std::string_view mime);
+
+// The icon for a path by the MIME type its extension gives; folders get
+// Folder.
 enum class PathKind : std::uint8_t {
     File,
     Folder,

@@ -38,8 +38,8 @@ private:
 };
 
 // Encodes as PNG (8-bit RGBA).
-base::Result<std::vector<std::uint8_t>> encode_png(Image const& image);
+[[nodiscard]] base::Result<std::vector<std::uint8_t>> encode_png(Image const& image);
 // Decodes a PNG into an Image; used by tests and the thumbnail cache.
-base::Result<Image> decode_png(std::vector<std::uint8_t> const& bytes);
+[[nodiscard]] base::Result<Image> decode_png(std::vector<std::uint8_t> const& bytes);
 
 }

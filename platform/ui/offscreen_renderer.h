@@ -21,13 +21,13 @@ struct RenderOptions {
 class OffscreenRenderer {
 public:
     // One pass: sync, build_layout, apply_layout, draw, draw_overlay.
-    static base::Result<Image> render(Widget& root, RenderOptions const& options);
+    [[nodiscard]] static base::Result<Image> render(Widget& root, RenderOptions const& options);
 
     // Renders, then keeps rendering while the tree asks for layout or redraw
     // after a pass (up to a few passes), so state settled during the first
     // draw (first layout, collected results) shows in the image. Never fails
     // for a widget that draws nothing: the result is the background.
-    static base::Result<Image> render_resilient(Widget& root, RenderOptions const& options);
+    [[nodiscard]] static base::Result<Image> render_resilient(Widget& root, RenderOptions const& options);
 };
 
 }

@@ -1,5 +1,6 @@
 #include "ui/text_input.h"
 
+#include "base/utf8.h"
 #include "ui/desktop.h"
 #include "ui/painter.h"
 #include "ui/theme.h"
@@ -82,16 +83,6 @@ namespace {
         return spans;
     }
 
-    std::string replace_invalid_utf8(std::string_view text)
-    {
-        if (is_valid_utf8(text))
-            return std::string(text);
-        std::string repaired;
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-            .toUTF8String(repaired);
-        return repaired;
-    }
-
     bool payload_names(std::string const& payload_json, std::string const& id)
     {
         auto parsed = nlohmann::json::parse(payload_json, nullptr, false);
@@ -122,7 +113,7 @@ std::vector<std::size_t> grapheme_boundaries(std::string_view text)
 
 std::string single_line_text(std::string_view text)
 {
-    std::string repaired = replace_invalid_utf8(text);
+    std::string repaired = base::lossy_utf8(text);
     std::string line;
     line.reserve(repaired.size());
     for (std::size_t i = 0; i < repaired.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "ui/text_renderer.h"
 
+#include "base/utf8.h"
 #include "ui/utf8.h"
 
 #include <algorithm>
@@ -80,15 +81,7 @@ namespace {
 
     // File names need not be UTF-8; pango rejects such text, so invalid bytes
     // become U+FFFD and the rest of the name still shows.
-    std::string displayable(std::string_view text)
-    {
-        if (is_valid_utf8(text))
-            return std::string(text);
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        std::string out(valid);
-        g_free(valid);
-        return out;
-    }
+    std::string displayable(std::string_view text) { return base::lossy_utf8(text); }
 
     LayoutKey make_key(std::string_view text, Font const& font, double max_width, Ellipsize ellipsize)
     {

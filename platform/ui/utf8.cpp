@@ -1,12 +1,8 @@
 #include "ui/utf8.h"
 
-#include "base/utf8.h"
-
 #include <cstdint>
 
 namespace ui {
-
-bool is_valid_utf8(std::string_view text) { return !base::first_invalid_utf8(text).has_value(); }
 
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes)
 {

@@ -1,8 +1,8 @@
 #include "app/archive_browsing.h"
 
+#include "base/mime.h"
 #include "fileops/archive.h"
 #include "model/display_name.h"
-#include "model/mime.h"
 
 namespace files::app {
 
@@ -22,7 +22,7 @@ std::optional<base::Result<std::vector<model::Entry>>> list_archive_location(std
         entry.path = member.path.native();
         entry.is_dir = member.is_folder;
         entry.size = member.is_folder ? 0 : member.size;
-        entry.mime = std::string(model::mime_for_name(member.name));
+        entry.mime = std::string(base::mime_for_name(member.name));
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -1,6 +1,7 @@
 #include "app/command_executor.h"
 
 #include "app/navigation.h"
+#include "base/path_compare.h"
 #include "fileops/archive.h"
 #include "fileops/archive_commands.h"
 #include "fileops/create_rename.h"
@@ -244,7 +245,7 @@ namespace {
     void select_path(ExplorerState& state, std::filesystem::path const& path)
     {
         for (std::size_t i = 0; i < state.entries.size(); ++i) {
-            if (model::same_path(state.entries[i].path, path.native())) {
+            if (base::same_path(state.entries[i].path, path.native())) {
                 state.selection.select_only(i);
                 // The rename editor opens over it, so it must be in view.
                 state.reveal_primary = true;

@@ -2,6 +2,7 @@
 
 #include "app/command_executor.h"
 #include "app/properties.h"
+#include "base/path_compare.h"
 #include "command/action_ids.h"
 #include "command/payload.h"
 #include "command/resource_address.h"
@@ -63,7 +64,7 @@ namespace {
     bool is_favourite(ExplorerState const& state, std::filesystem::path const& path)
     {
         for (auto const& favourite : state.favourites) {
-            if (model::same_path(favourite.path.native(), path.native()))
+            if (base::same_path(favourite.path.native(), path.native()))
                 return true;
         }
         return false;

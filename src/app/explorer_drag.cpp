@@ -3,6 +3,7 @@
 
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
+#include "base/path_compare.h"
 #include "favorites/favourites_file.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
@@ -99,7 +100,7 @@ std::optional<ui::Rect> FileExplorerWidget::drop_target_rect() const
     auto const target = m_state.drop_target->native();
     if (m_drop_targets && m_scroll->bounds().contains(m_state.last_cursor)) {
         for (auto const& candidate : *m_drop_targets) {
-            if (model::same_path(candidate.path, target))
+            if (base::same_path(candidate.path, target))
                 return candidate.rect.translated(0, -m_state.scroll_offset->y);
         }
     }

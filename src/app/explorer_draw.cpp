@@ -5,7 +5,6 @@
 #include "app/file_explorer_widget.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
-#include "favorites/locations.h"
 #include "i18n/translate.h"
 #include "model/entry.h"
 #include "toolbar/file_toolbar.h"
@@ -15,16 +14,6 @@
 #include "views/file_view.h"
 
 namespace files::app {
-
-namespace {
-
-    bool is_trash(ExplorerState const& state)
-    {
-        auto trash = favorites::trash_files_folder();
-        return trash && model::same_path(trash->native(), state.current_path.native());
-    }
-
-}
 
 void FileExplorerWidget::draw(ui::Painter& painter)
 {
@@ -78,8 +67,8 @@ void FileExplorerWidget::draw_empty_placeholder(ui::Painter& painter)
     auto center = content.center();
     double const size = 40 * 1.5;
     ui::Rect icon { center.x - size / 2, center.y - 50, center.x + size / 2, center.y - 50 + size };
-    painter.draw_icon(is_trash(m_state) ? ui::Icon::Trash : ui::Icon::Folder, icon, theme.muted);
-    auto text = i18n::translate(is_trash(m_state) ? "files-empty-trash" : "files-empty-folder");
+    painter.draw_icon(is_trash_location(m_state) ? ui::Icon::Trash : ui::Icon::Folder, icon, theme.muted);
+    auto text = i18n::translate(is_trash_location(m_state) ? "files-empty-trash" : "files-empty-folder");
     painter.draw_text(text, { content.left + 16, icon.bottom + 12, content.right - 16, icon.bottom + 40 },
         ui::TextStyle { ui::Font { 15, ui::FontWeight::Medium }, theme.muted, ui::TextAlign::Center });
 }

@@ -7,7 +7,6 @@
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
-#include "favorites/locations.h"
 #include "favorites/typed_path.h"
 #include "i18n/translate.h"
 #include "model/name_match.h"
@@ -426,8 +425,7 @@ ui::AccessNode FileExplorerWidget::accessibility() const
     else if (m_state.loading)
         root.value = i18n::translate_with("files-loading-folder", { { "path", m_state.current_path.string() } });
     else if (m_state.entries.empty())
-        root.value = i18n::translate(
-            m_state.current_path == favorites::trash_files_folder() ? "files-empty-trash" : "files-empty-folder");
+        root.value = i18n::translate(is_trash_location(m_state) ? "files-empty-trash" : "files-empty-folder");
     else
         root.value = status_text(m_state);
     root.children.push_back(m_toolbar->accessibility());

@@ -5,6 +5,7 @@
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
 #include "app/properties.h"
+#include "base/path_compare.h"
 #include "favorites/favourites_file.h"
 #include "fileops/create_rename_templates.h"
 #include "places_sidebar/places_sidebar.h"
@@ -130,7 +131,7 @@ ui::Point FileExplorerWidget::favourite_menu_anchor(std::filesystem::path const&
     // else below the row (assistive technology asked).
     auto const& geometry = m_sidebar->geometry();
     for (std::size_t i = 0; i < m_state.favourites.size() && i < geometry.favourite_count; ++i) {
-        if (!model::same_path(m_state.favourites[i].path.native(), favourite.native()))
+        if (!base::same_path(m_state.favourites[i].path.native(), favourite.native()))
             continue;
         auto const row = geometry.rows[i];
         if (row.contains(m_state.last_cursor))

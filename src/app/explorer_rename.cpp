@@ -3,6 +3,7 @@
 
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
+#include "base/path_compare.h"
 #include "views/file_view.h"
 
 namespace files::app {
@@ -28,7 +29,7 @@ void FileExplorerWidget::layout_rename_input(ui::LayoutContext& context)
     std::optional<std::size_t> target;
     if (m_state.rename_target) {
         for (std::size_t i = 0; i < m_state.entries.size(); ++i) {
-            if (model::same_path(m_state.entries[i].path, m_state.rename_target->native()))
+            if (base::same_path(m_state.entries[i].path, m_state.rename_target->native()))
                 target = i;
         }
     }

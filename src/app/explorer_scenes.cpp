@@ -3,6 +3,7 @@
 
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
+#include "base/path_compare.h"
 #include "places_sidebar/places_sidebar.h"
 #include "ui/nav_shell.h"
 
@@ -30,7 +31,7 @@ bool FileExplorerWidget::begin_entry_drag_over(std::filesystem::path const& path
 {
     std::optional<std::size_t> index;
     for (std::size_t i = 0; i < m_state.entries.size() && !index; ++i) {
-        if (model::same_path(m_state.entries[i].path, path.native()))
+        if (base::same_path(m_state.entries[i].path, path.native()))
             index = i;
     }
     if (!index)

@@ -13,6 +13,8 @@
 #include "native_observer/observer_snapshot.h"
 #include "places_sidebar/place_resources.h"
 #include "places_sidebar/places_sidebar.h"
+#include "services/thumbnails/cache_folder.h"
+#include "services/trash/trash.h"
 #include "toolbar/file_toolbar.h"
 #include "ui/nav_shell.h"
 #include "ui/scrollable.h"
@@ -43,7 +45,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_state.is_live = environment.live;
     m_state.current_path = environment.start_location;
     m_state.favourites = favorites::load_favourites(m_state.config_folder, m_state.place_context);
-    m_state.system_places = favorites::system_places(favorites::trash_files_folder());
+    m_state.system_places = favorites::system_places(services::trash::home_trash_files_folder());
     m_hooks.list_archive = list_archive_location;
 
     // The first read shows what it can; a failure leaves the folder empty
@@ -58,12 +60,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_sidebar = sidebar.get();
     auto file_view = std::make_unique<views::FileView>(m_state.entries, m_state.selection);
     m_drop_targets = std::make_shared<std::vector<views::DropTarget>>();
-    // The service creates its cache folder on first use and keeps results in
-    // memory when it cannot, so the temporary folder is only the fallback for
-    // a missing configuration folder.
-    m_thumbnails = services::ThumbnailService::create(m_state.config_folder
-            ? *m_state.config_folder / "thumbnails"
-            : std::filesystem::temp_directory_path() / "kesu-file-explorer-thumbnails");
+    m_thumbnails = services::ThumbnailService::create(services::thumbnail_cache_folder(m_state.config_folder));
     file_view->set_thumbnails(m_thumbnails);
     m_editor_cell = std::make_shared<std::optional<ui::Rect>>();
     file_view->set_editor_cell(m_editor_cell);

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/command_executor.h"
+#include "base/path_compare.h"
 #include "fileops/archive.h"
 #include "fileops/create_rename_templates.h"
 #include "i18n/translate.h"
@@ -52,7 +53,7 @@ namespace {
     bool current_is_favourite(ExplorerState const& state)
     {
         return std::ranges::any_of(state.favourites, [&](favorites::Favourite const& favourite) {
-            return model::same_path(favourite.path.native(), state.current_path.native());
+            return base::same_path(favourite.path.native(), state.current_path.native());
         });
     }
 

@@ -3,6 +3,7 @@
 #include "app/command_executor.h"
 #include "app/trash_browsing.h"
 #include "app/zoom_file.h"
+#include "base/path_compare.h"
 #include "fileops/transfer_recovery.h"
 #include "fileops/trash_ops.h"
 #include "i18n/translate.h"
@@ -156,7 +157,7 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 
 void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
 {
-    if (!model::same_path(path.native(), state.current_path.native())) {
+    if (!base::same_path(path.native(), state.current_path.native())) {
         state.back_list.push_back(state.current_path);
         state.forward_list.clear();
     }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "base/hex.h"
+#include "base/utf8.h"
 #include "ui/utf8.h"
 
 #include <cerrno>
@@ -24,7 +25,7 @@ std::string choose_actor_id(EnvironmentLookup const& environment, std::vector<st
 {
     auto usable = [&](char const* name) -> std::optional<std::string> {
         auto value = environment(name);
-        if (!value || value->empty() || !ui::is_valid_utf8(*value))
+        if (!value || value->empty() || !base::is_valid_utf8(*value))
             return std::nullopt;
         return value;
     };
@@ -54,7 +55,7 @@ ShareLinkRead read_share_link(int fd)
     }
     if (bytes.size() > max_share_link_bytes)
         return ShareLinkRefusal { "files-received-link-too-large" };
-    if (!ui::is_valid_utf8(bytes))
+    if (!base::is_valid_utf8(bytes))
         return ShareLinkRefusal { "files-received-link-invalid-text" };
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
         bytes.pop_back();

@@ -1,5 +1,6 @@
 #include "favorites/favourites.h"
 
+#include "base/path_compare.h"
 #include "favorites/path_text.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
     bool is_home(std::filesystem::path const& path, PlaceContext const& context)
     {
-        return context.home && same_path(path, *context.home);
+        return context.home && base::same_path(path, *context.home);
     }
 
 }
@@ -60,7 +61,7 @@ std::vector<Favourite> default_favourites(PlaceContext const& context)
 FavouriteChange add_favourite(
     std::vector<Favourite>& favourites, std::filesystem::path const& path, PlaceContext const& context)
 {
-    bool present = std::ranges::any_of(favourites, [&](Favourite const& f) { return same_path(f.path, path); });
+    bool present = std::ranges::any_of(favourites, [&](Favourite const& f) { return base::same_path(f.path, path); });
     if (present)
         return FavouriteChange::Unchanged;
     favourites.push_back(make_favourite(path, context));
@@ -69,7 +70,7 @@ FavouriteChange add_favourite(
 
 FavouriteChange remove_favourite(std::vector<Favourite>& favourites, std::filesystem::path const& path)
 {
-    auto removed = std::erase_if(favourites, [&](Favourite const& f) { return same_path(f.path, path); });
+    auto removed = std::erase_if(favourites, [&](Favourite const& f) { return base::same_path(f.path, path); });
     return removed > 0 ? FavouriteChange::Changed : FavouriteChange::Unchanged;
 }
 

@@ -14,12 +14,4 @@ std::optional<std::filesystem::path> config_folder()
     return *base / "kesu-files";
 }
 
-std::optional<std::filesystem::path> trash_files_folder()
-{
-    auto base = services::xdg_data_home(services::platform_home());
-    if (!base)
-        return std::nullopt;
-    return *base / "Trash" / "files";
-}
-
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The folders the explorer reads its own files from, and the user's Trash.
+// The folders the explorer reads its own files from.
 // Every lookup degrades to nullopt; none reports an error.
 
 #include <filesystem>
@@ -15,9 +15,5 @@ std::optional<std::filesystem::path> home_folder();
 // with "kesu-files". It follows the account's home, not a home override, so
 // a substitute home never takes over the user's real settings.
 std::optional<std::filesystem::path> config_folder();
-
-// The folder holding the user's trashed items: the data base directory
-// ($XDG_DATA_HOME, else ~/.local/share) joined with "Trash/files".
-std::optional<std::filesystem::path> trash_files_folder();
 
 }

@@ -1,5 +1,6 @@
 #include "favorites/path_suggestions.h"
 
+#include "base/utf8.h"
 #include "favorites/path_text.h"
 #include "favorites/typed_path.h"
 
@@ -46,7 +47,7 @@ namespace {
     std::optional<std::vector<Candidate>> matching_entries(std::filesystem::path const& folder, std::string_view prefix)
     {
         bool show_hidden = prefix.starts_with('.');
-        auto lower_prefix = lower_case(lossy_utf8(prefix));
+        auto lower_prefix = lower_case(base::lossy_utf8(prefix));
         std::error_code error;
         std::filesystem::directory_iterator it(folder, error);
         if (error)
@@ -56,7 +57,7 @@ namespace {
             std::string name = it->path().filename().native();
             if (name.starts_with('.') && !show_hidden)
                 continue;
-            auto lower_name = lower_case(lossy_utf8(name));
+            auto lower_name = lower_case(base::lossy_utf8(name));
             if (!lower_name.starts_with(lower_prefix))
                 continue;
             std::error_code kind_error;

@@ -1,5 +1,6 @@
 #include "favorites/typed_path.h"
 
+#include "base/path_compare.h"
 #include "favorites/path_text.h"
 
 namespace files::favorites {
@@ -23,13 +24,13 @@ std::filesystem::path resolve_typed_path(
 
 std::string display_with_home(std::filesystem::path const& path, std::optional<std::filesystem::path> const& home)
 {
-    if (!home || !is_within(path, *home))
+    if (!home || !base::is_within(path, *home))
         return display_text(path);
-    if (same_path(path, *home))
+    if (base::same_path(path, *home))
         return "~";
     std::string text = "~";
-    auto parts = path_components(path);
-    for (auto at = path_components(*home).size(); at < parts.size(); ++at) {
+    auto parts = base::path_components(path);
+    for (auto at = base::path_components(*home).size(); at < parts.size(); ++at) {
         text += '/';
         text += display_text(parts[at]);
     }

@@ -1,5 +1,6 @@
 #include "favorites/workspace_roots.h"
 
+#include "base/path_compare.h"
 #include "favorites/path_text.h"
 
 #include <cstdlib>
@@ -60,7 +61,7 @@ std::vector<std::filesystem::path> workspace_roots(
     auto roots = shared_root_only(locations);
     if (home) {
         auto shared = *home / "Shared";
-        bool listed = !roots.empty() && same_path(roots.front(), shared);
+        bool listed = !roots.empty() && base::same_path(roots.front(), shared);
         if (metadata_readable(shared) && !listed)
             roots.push_back(std::move(shared));
     }
@@ -78,7 +79,7 @@ std::optional<std::filesystem::path> root_containing(
     std::filesystem::path const& path, std::vector<std::filesystem::path> const& roots)
 {
     for (auto const& root : roots) {
-        if (is_within(path, root))
+        if (base::is_within(path, root))
             return root;
     }
     return std::nullopt;

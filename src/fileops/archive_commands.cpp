@@ -1,5 +1,6 @@
 #include "fileops/archive_commands.h"
 
+#include "base/utf8.h"
 #include "fileops/archive.h"
 #include "fileops/archive_names.h"
 
@@ -41,7 +42,7 @@ namespace {
 std::string extraction_base_name(std::filesystem::path const& archive_path)
 {
     std::string name = archive_path.filename().string();
-    if (!is_valid_utf8(name))
+    if (!base::is_valid_utf8(name))
         return "Archive";
     remove_suffix_repeatedly(name, ".gz");
     remove_suffix_repeatedly(name, ".tar");
@@ -64,7 +65,7 @@ std::string compression_base_name(std::vector<std::filesystem::path> const& sele
         return "Archive";
     std::string name = selection.front().filename().string();
     std::string stem(name_stem(name));
-    if (stem.empty() || stem == "." || stem == ".." || !is_valid_utf8(stem))
+    if (stem.empty() || stem == "." || stem == ".." || !base::is_valid_utf8(stem))
         return "Archive";
     return stem;
 }

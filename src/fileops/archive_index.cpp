@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "fileops/archive.h"
 #include "fileops/archive_names.h"
 #include "fileops/archive_reader.h"
@@ -14,7 +15,7 @@ using namespace archive_detail;
 bool is_supported_archive(std::filesystem::path const& path)
 {
     std::string name = path.filename().string();
-    if (name.empty() || !is_valid_utf8(name))
+    if (name.empty() || !base::is_valid_utf8(name))
         return false;
     auto extension = name_extension(name);
     if (!extension)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Name rules shared by the archive readers, the writer and the commands:
-// UTF-8 checks, extensions and stems of file names, and entry path sanitising.
+// extensions and stems of file names, and entry path sanitising.
 
 #include "base/result.h"
 
@@ -11,11 +11,6 @@
 #include <vector>
 
 namespace files::fileops::archive_detail {
-
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
-// `text` with every ill-formed sequence replaced by U+FFFD.
-[[nodiscard]] std::string utf8_with_replacement(std::string_view text);
 
 // The extension of a file name: the text after the last full stop, unless the
 // name has no full stop or only a leading one (".profile" has none).

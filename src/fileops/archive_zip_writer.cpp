@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "fileops/archive.h"
 #include "fileops/archive_names.h"
 
@@ -80,7 +81,7 @@ namespace {
         std::string name = trimmed.filename().string();
         if (name.empty() || name == "." || name == "..")
             return std::nullopt;
-        return utf8_with_replacement(name);
+        return base::lossy_utf8(name);
     }
 
     base::Result<void> ZipWriter::add_source(std::filesystem::path const& source)
@@ -136,7 +137,7 @@ namespace {
         if (read_error != 0)
             return base::fail_errno(read_error, path.string());
         for (auto const& [child_name, type] : children)
-            TRY_VOID(add_child(name + "/" + utf8_with_replacement(child_name), path / child_name, type));
+            TRY_VOID(add_child(name + "/" + base::lossy_utf8(child_name), path / child_name, type));
         return {};
     }
 

@@ -54,47 +54,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    bool is_white_space(char32_t c)
-    {
-        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-    }
-
-    // The code point of the well-formed sequence at `text[at]` and its length, or
-    // a length of 0 when the bytes there do not form one.
-    std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at)
-    {
-        auto byte = static_cast<unsigned char>(text[at]);
-        std::size_t length = byte < 0x80 ? 1
-            : (byte >> 5) == 0x6         ? 2
-            : (byte >> 4) == 0xE         ? 3
-            : (byte >> 3) == 0x1E        ? 4
-                                         : 0;
-        if (length == 0 || at + length > text.size())
-            return { 0, 0 };
-        if (length == 1)
-            return { byte, 1 };
-        char32_t value = byte & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            auto next = static_cast<unsigned char>(text[at + i]);
-            if ((next >> 6) != 0x2)
-                return { 0, 0 };
-            value = (value << 6) | (next & 0x3F);
-        }
-        return { value, length };
-    }
-
-    // The start of the code point that ends at `end`, or `end` when none does.
-    std::size_t previous_start(std::string_view text, std::size_t end)
-    {
-        for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
-            auto [value, length] = decode_at(text, end - back);
-            if (length == back)
-                return end - back;
-        }
-        return end;
-    }
-
     std::string resolved(MessageResolver const& resolve, std::string id)
     {
         return resolve(Message { std::move(id), {} });
@@ -149,25 +108,6 @@ namespace {
         return base::fail(resolve(Message { "files-name-exists", { { "name", name } } }));
     }
 
-}
-
-std::string_view trim_white_space(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        auto [value, length] = decode_at(text, begin);
-        if (length == 0 || !is_white_space(value))
-            break;
-        begin += length;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        auto start = previous_start(text, end);
-        if (start == end || !is_white_space(decode_at(text, start).first))
-            break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
 }
 
 base::Result<std::string> validate_name(std::string_view typed, MessageResolver const& resolve)

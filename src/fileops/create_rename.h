@@ -6,6 +6,7 @@
 // OS error text.
 
 #include "base/result.h"
+#include "base/white_space.h"
 #include "fileops/transfer_message.h"
 
 #include <cstdint>
@@ -17,8 +18,8 @@ namespace files::fileops {
 
 enum class ItemKind : std::uint8_t { File, Folder };
 
-// The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
+// Names are trimmed of Unicode white space by the one rule in base.
+using base::trim_white_space;
 
 // The typed text trimmed of Unicode white space at both ends. Fails with
 // files-name-empty when nothing is left, and with files-name-slash when it

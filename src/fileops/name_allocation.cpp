@@ -1,29 +1,12 @@
 #include "fileops/name_allocation.h"
 
+#include "base/path_compare.h"
 #include "base/utf8.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace files::fileops {
-
-namespace {
-
-    std::vector<std::string> components(std::filesystem::path const& path)
-    {
-        std::vector<std::string> parts;
-        for (auto const& part : path) {
-            auto text = part.native();
-            if (text.empty() || text == ".")
-                continue;
-            parts.push_back(std::move(text));
-        }
-        return parts;
-    }
-
-}
-
-std::string lossy_utf8(std::string_view bytes) { return base::lossy_utf8(bytes); }
 
 std::string path_text(std::filesystem::path const& path) { return lossy_utf8(path.native()); }
 
@@ -53,15 +36,15 @@ std::string candidate_name(DestinationName const& name, int attempt)
 
 std::optional<std::filesystem::path> last_component(std::filesystem::path const& path)
 {
-    auto parts = components(path);
+    auto parts = base::path_components(path);
     if (parts.empty() || parts.back() == "/" || parts.back() == "..")
         return std::nullopt;
-    return std::filesystem::path(parts.back());
+    return parts.back();
 }
 
 std::optional<std::filesystem::path> parent_folder(std::filesystem::path const& path)
 {
-    auto parts = components(path);
+    auto parts = base::path_components(path);
     if (parts.empty() || (parts.size() == 1 && parts.front() == "/"))
         return std::nullopt;
     parts.pop_back();
@@ -71,20 +54,6 @@ std::optional<std::filesystem::path> parent_folder(std::filesystem::path const& 
     for (auto const& part : parts)
         parent /= part;
     return parent;
-}
-
-bool same_path(std::filesystem::path const& a, std::filesystem::path const& b)
-{
-    return components(a) == components(b);
-}
-
-bool is_within(std::filesystem::path const& inner, std::filesystem::path const& outer)
-{
-    auto inner_parts = components(inner);
-    auto outer_parts = components(outer);
-    if (outer_parts.size() > inner_parts.size())
-        return false;
-    return std::equal(outer_parts.begin(), outer_parts.end(), inner_parts.begin());
 }
 
 }

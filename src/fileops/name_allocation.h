@@ -4,6 +4,9 @@
 // own name first, then "stem n.extension" for n = 2 up to a fixed limit, so
 // nothing that already exists is ever overwritten.
 
+#include "base/path_compare.h"
+#include "base/utf8.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,10 +16,6 @@ namespace files::fileops {
 
 // The most candidate names tried at one placement.
 inline constexpr int max_name_attempts = 9999;
-
-// The bytes as UTF-8, with every invalid sequence (each maximal invalid
-// subpart) replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
 
 // A path as display text, invalid UTF-8 replaced.
 std::string path_text(std::filesystem::path const& path);
@@ -44,9 +43,10 @@ std::optional<std::filesystem::path> last_component(std::filesystem::path const&
 // "/" and "".
 std::optional<std::filesystem::path> parent_folder(std::filesystem::path const& path);
 
-// Component-wise comparisons that do not touch the file system: trailing
-// slashes and "." components are ignored, ".." is kept.
-bool same_path(std::filesystem::path const& a, std::filesystem::path const& b);
-bool is_within(std::filesystem::path const& inner, std::filesystem::path const& outer);
+// The file operations compare paths by components, never by bytes, and show
+// names with invalid UTF-8 repaired by the one rule of base/utf8.h.
+using base::is_within;
+using base::lossy_utf8;
+using base::same_path;
 
 }

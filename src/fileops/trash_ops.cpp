@@ -14,29 +14,21 @@ namespace files::fileops {
 namespace fs = std::filesystem;
 using services::trash::TrashItem;
 
-std::optional<fs::path> trash_files_folder()
-{
-    auto trash = services::trash::home_trash_folder();
-    if (!trash)
-        return std::nullopt;
-    return *trash / "files";
-}
-
 bool is_in_trash(fs::path const& location)
 {
-    auto folder = trash_files_folder();
+    auto folder = services::trash::home_trash_files_folder();
     return folder && same_path(location, *folder);
 }
 
 bool is_trashed_item(fs::path const& path)
 {
-    auto folder = trash_files_folder();
+    auto folder = services::trash::home_trash_files_folder();
     return folder && is_within(path, *folder) && !same_path(path, *folder);
 }
 
 std::optional<std::vector<fs::path>> trash_snapshot()
 {
-    auto folder = trash_files_folder();
+    auto folder = services::trash::home_trash_files_folder();
     if (!folder)
         return std::nullopt;
     std::vector<fs::path> entries;

@@ -13,10 +13,8 @@
 
 namespace files::fileops {
 
-// $XDG_DATA_HOME/Trash/files; nothing when the data home is unknown.
-std::optional<std::filesystem::path> trash_files_folder();
-
-// True when `location` is the Trash files folder itself (not a folder in it).
+// True when `location` is the Trash files folder itself (not a folder in it),
+// compared by components. The one test of "is this the Trash".
 bool is_in_trash(std::filesystem::path const& location);
 
 // True when `path` lies inside the Trash files folder.

@@ -42,8 +42,6 @@ namespace {
 
 }
 
-std::optional<std::size_t> first_invalid_utf8(std::string_view text) { return base::first_invalid_utf8(text); }
-
 base::Result<std::string> read_resource_file(std::string const& path)
 {
     base::UniqueFd const file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -55,7 +53,7 @@ base::Result<std::string> read_resource_file(std::string const& path)
     if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > max_resource_bytes)
         return too_large(path);
     std::string text = TRY(read_bounded(file.get(), path));
-    if (auto const offset = first_invalid_utf8(text))
+    if (auto const offset = base::first_invalid_utf8(text))
         return base::fail(path + ": invalid UTF-8 at byte " + std::to_string(*offset));
     return text;
 }

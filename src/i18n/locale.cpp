@@ -1,50 +1,16 @@
 #include "i18n/locale.h"
 
+#include "base/utf8.h"
+#include "base/white_space.h"
+
 #include <array>
 #include <cstdlib>
 
-#include <unicode/uchar.h>
 #include <unicode/uloc.h>
-#include <unicode/utf8.h>
 
 namespace files::i18n {
 
 namespace {
-
-    bool is_valid_utf8(std::string_view text)
-    {
-        auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
-        auto const length = static_cast<int32_t>(text.size());
-        for (int32_t i = 0; i < length;) {
-            UChar32 c = 0;
-            U8_NEXT(bytes, i, length, c);
-            if (c < 0)
-                return false;
-        }
-        return true;
-    }
-
-    // Trims Unicode white space at both ends of valid UTF-8.
-    std::string_view trim(std::string_view text)
-    {
-        auto const* bytes = reinterpret_cast<uint8_t const*>(text.data());
-        auto const length = static_cast<int32_t>(text.size());
-        int32_t begin = -1;
-        int32_t end = 0;
-        for (int32_t i = 0; i < length;) {
-            int32_t const start = i;
-            UChar32 c = 0;
-            U8_NEXT(bytes, i, length, c);
-            if (u_isUWhiteSpace(c))
-                continue;
-            if (begin < 0)
-                begin = start;
-            end = i;
-        }
-        if (begin < 0)
-            return {};
-        return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-    }
 
     bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
     {
@@ -100,12 +66,12 @@ namespace {
 
     Verdict examine(std::optional<std::string> const& value, LanguageId& out)
     {
-        if (!value || !is_valid_utf8(*value))
+        if (!value || !base::is_valid_utf8(*value))
             return Verdict::Skip;
-        std::string_view text = trim(*value);
+        std::string_view text = base::trim_white_space(*value);
         if (text.empty())
             return Verdict::Skip;
-        text = trim(text.substr(0, text.find(':')));
+        text = base::trim_white_space(text.substr(0, text.find(':')));
         text = text.substr(0, text.find_first_of(".@"));
         if (equals_ignoring_ascii_case(text, "C") || equals_ignoring_ascii_case(text, "POSIX"))
             return Verdict::Posix;

@@ -22,6 +22,6 @@ void draw_app_icon(cairo_t* cr, double size);
 // Writes `name`.svg under hicolor/scalable/apps and `name`.png under
 // hicolor/NxN/apps for every size of png_sizes, below `folder`, creating the
 // folders. Fails with the path and the reason when a file cannot be written.
-base::Result<void> write_icon_theme(std::filesystem::path const& folder, std::string const& name);
+[[nodiscard]] base::Result<void> write_icon_theme(std::filesystem::path const& folder, std::string const& name);
 
 }

@@ -22,9 +22,9 @@ ui::LaunchSpec make_launch_spec();
 
 // The persisted-state opener: opens the document and sets the actor chosen
 // by choose_actor_id, writing one diagnostic line that names it.
-base::Result<ui::PersistedState> open_persisted_state();
+[[nodiscard]] base::Result<ui::PersistedState> open_persisted_state();
 
 // The root-widget factory of interactive mode.
-base::Result<std::unique_ptr<ui::Widget>> create_root_widget(ui::LaunchArgs const& args);
+[[nodiscard]] base::Result<std::unique_ptr<ui::Widget>> create_root_widget(ui::LaunchArgs const& args);
 
 }

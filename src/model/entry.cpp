@@ -1,5 +1,7 @@
 #include "model/entry.h"
 
+#include "base/path_compare.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -61,43 +63,7 @@ bool EntryIdentity::matches(EntryIdentity const& other) const
         return false;
     if (auto const* record = std::get_if<RecordId>(&m_value))
         return *record == std::get<RecordId>(other.m_value);
-    return same_path(std::get<std::string>(m_value), std::get<std::string>(other.m_value));
-}
-
-namespace {
-
-    // Walks the components of a path text, skipping the empty ones that repeated
-    // and trailing separators produce. A leading separator is a component of its
-    // own, so "/a" and "a" differ.
-    class Components {
-    public:
-        explicit Components(std::string_view text)
-            : m_rest(text)
-            , m_rooted(!text.empty() && text.front() == '/')
-        {
-        }
-
-        std::optional<std::string_view> next()
-        {
-            if (m_rooted) {
-                m_rooted = false;
-                return std::string_view("/");
-            }
-            while (!m_rest.empty() && m_rest.front() == '/')
-                m_rest.remove_prefix(1);
-            if (m_rest.empty())
-                return std::nullopt;
-            auto const end = std::min(m_rest.find('/'), m_rest.size());
-            auto component = m_rest.substr(0, end);
-            m_rest.remove_prefix(end);
-            return component;
-        }
-
-    private:
-        std::string_view m_rest;
-        bool m_rooted;
-    };
-
+    return base::same_path(std::get<std::string>(m_value), std::get<std::string>(other.m_value));
 }
 
 std::string EntryIdentity::key() const
@@ -109,26 +75,12 @@ std::string EntryIdentity::key() const
     }
     // Components are joined with NUL, which no file name contains.
     std::string key(1, 'p');
-    Components components(std::get<std::string>(m_value));
+    base::PathComponents components(std::get<std::string>(m_value));
     while (auto component = components.next()) {
         key.append(*component);
         key.push_back('\0');
     }
     return key;
-}
-
-bool same_path(std::string_view a, std::string_view b)
-{
-    Components left(a);
-    Components right(b);
-    while (true) {
-        auto const l = left.next();
-        auto const r = right.next();
-        if (l != r)
-            return false;
-        if (!l)
-            return true;
-    }
 }
 
 }

@@ -131,8 +131,4 @@ private:
     std::variant<RecordId, std::string> m_value;
 };
 
-// Equality of two path texts component by component; repeated and trailing
-// separators make no difference (pass a std::filesystem::path as native()).
-bool same_path(std::string_view a, std::string_view b);
-
 }

@@ -1,8 +1,8 @@
 #include "model/listing.h"
 
+#include "base/mime.h"
 #include "base/unique_fd.h"
 #include "model/display_name.h"
-#include "model/mime.h"
 #include "model/workspace_metadata.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ namespace {
     void describe(Entry& entry, std::string_view raw_name)
     {
         entry.name = display_name(raw_name);
-        entry.mime = mime_for_name(raw_name);
+        entry.mime = base::mime_for_name(raw_name);
     }
 
     // Inside a workspace an item costs a status and seven attribute reads,

@@ -75,14 +75,14 @@ std::optional<std::filesystem::path> resolve_record_path(std::filesystem::path c
 
 // v1: schema 1, at most 256 records, record ids strictly ascending by their
 // bytes, every path resolvable; otherwise rejected whole.
-std::optional<RecordIndexV1> decode_record_index_v1(std::string_view value);
+[[nodiscard]] std::optional<RecordIndexV1> decode_record_index_v1(std::string_view value);
 // Heads: schema 2 or 3, a revision of exactly 64 hexadecimal digits (either
 // case), 32 entries per page; v3 also an initial cursor that is a UUID.
-std::optional<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value);
-std::optional<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value);
+[[nodiscard]] std::optional<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value);
+[[nodiscard]] std::optional<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value);
 // Pages: the fields typed as declared, each entry with a resolvable path.
-std::optional<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value);
-std::optional<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value);
+[[nodiscard]] std::optional<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value);
+[[nodiscard]] std::optional<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value);
 
 std::optional<RecordIndexV1> read_record_index_v1(std::string const& root);
 std::optional<RecordIndexV2Head> read_record_index_v2_head(std::string const& root);

@@ -20,15 +20,15 @@ inline constexpr std::size_t max_history_size = 16384;
 
 // Valid UTF-8 that, trimmed of surrounding whitespace, is exactly "local",
 // "projected" or "downloading".
-std::optional<SyncState> decode_sync_state(std::string_view value);
+[[nodiscard]] std::optional<SyncState> decode_sync_state(std::string_view value);
 // Exactly 16 raw bytes.
-std::optional<RecordId> decode_record_id(std::string_view value);
+[[nodiscard]] std::optional<RecordId> decode_record_id(std::string_view value);
 // Exactly 32 raw bytes.
-std::optional<ContentHash> decode_content_hash(std::string_view value);
+[[nodiscard]] std::optional<ContentHash> decode_content_hash(std::string_view value);
 
-std::optional<FileMetadataRecord> decode_file_metadata(std::string_view value);
-std::optional<AvailabilityRecord> decode_availability(std::string_view value);
-std::optional<ShareSummary> decode_share_summary(std::string_view value);
-std::optional<HistorySummary> decode_history_summary(std::string_view value);
+[[nodiscard]] std::optional<FileMetadataRecord> decode_file_metadata(std::string_view value);
+[[nodiscard]] std::optional<AvailabilityRecord> decode_availability(std::string_view value);
+[[nodiscard]] std::optional<ShareSummary> decode_share_summary(std::string_view value);
+[[nodiscard]] std::optional<HistorySummary> decode_history_summary(std::string_view value);
 
 }

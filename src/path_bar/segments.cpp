@@ -1,5 +1,6 @@
 #include "path_bar/segments.h"
 
+#include "base/path_compare.h"
 #include "favorites/path_text.h"
 #include "favorites/workspace_roots.h"
 #include "i18n/translate.h"
@@ -30,7 +31,7 @@ namespace {
     void append_components(
         Breadcrumbs& crumbs, std::filesystem::path base, std::filesystem::path const& location, std::size_t skip)
     {
-        auto parts = favorites::path_components(location);
+        auto parts = base::path_components(location);
         for (std::size_t i = skip; i < parts.size(); ++i) {
             if (!is_ordinary(parts[i]))
                 continue;
@@ -48,13 +49,13 @@ Breadcrumbs breadcrumbs_for(std::filesystem::path const& location, std::vector<s
     if (auto root = favorites::root_containing(location, roots)) {
         crumbs.icon = LeadingIcon::Workspace;
         crumbs.segments.push_back({ resolve(favorites::root_label(*root)), *root });
-        append_components(crumbs, *root, location, favorites::path_components(*root).size());
+        append_components(crumbs, *root, location, base::path_components(*root).size());
         return crumbs;
     }
-    if (home && favorites::is_within(location, *home)) {
+    if (home && base::is_within(location, *home)) {
         crumbs.icon = LeadingIcon::Home;
         crumbs.segments.push_back({ i18n::translate("files-place-home"), *home });
-        append_components(crumbs, *home, location, favorites::path_components(*home).size());
+        append_components(crumbs, *home, location, base::path_components(*home).size());
         return crumbs;
     }
     crumbs.icon = LeadingIcon::Drive;

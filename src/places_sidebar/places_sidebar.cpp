@@ -1,5 +1,6 @@
 #include "places_sidebar/places_sidebar.h"
 
+#include "base/path_compare.h"
 #include "favorites/path_text.h"
 #include "i18n/translate.h"
 
@@ -104,7 +105,7 @@ bool PlacesSidebar::is_current(std::size_t row) const
     if (!m_current)
         return false;
     auto const& path = row < m_favourites.size() ? m_favourites[row].path : m_system[row - m_favourites.size()].path;
-    return favorites::same_path(path, *m_current);
+    return base::same_path(path, *m_current);
 }
 
 void PlacesSidebar::activate(std::size_t row)

@@ -9,19 +9,15 @@ namespace {
 using std::filesystem::path;
 using test_support::ScopedEnv;
 
-TEST(Locations, ConfigurationAndTrashFollowTheBaseDirectories)
+TEST(Locations, ConfigurationFollowsTheBaseDirectories)
 {
     ScopedEnv home("HOME", "/home/ada");
     {
         ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-        ScopedEnv data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(files::favorites::config_folder(), path("/home/ada/.config/kesu-files"));
-        EXPECT_EQ(files::favorites::trash_files_folder(), path("/home/ada/.local/share/Trash/files"));
     }
     ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
-    ScopedEnv data("XDG_DATA_HOME", "/data");
     EXPECT_EQ(files::favorites::config_folder(), path("/cfg/kesu-files"));
-    EXPECT_EQ(files::favorites::trash_files_folder(), path("/data/Trash/files"));
 }
 
 TEST(Locations, HomeOverrideMovesHomeButNotTheSettings)

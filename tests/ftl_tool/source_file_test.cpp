@@ -8,32 +8,6 @@
 namespace files::ftl_tool {
 namespace {
 
-    TEST(SourceFile, FirstInvalidUtf8Byte)
-    {
-        struct Case {
-            char const* name;
-            std::string text;
-            std::optional<std::size_t> offset;
-        };
-        Case const cases[] = {
-            { "ASCII", "key = value\n", std::nullopt },
-            { "two, three and four bytes", "é € 😂", std::nullopt },
-            { "empty", "", std::nullopt },
-            { "lone continuation byte", "ab\x80", 2 },
-            { "overlong two-byte form", "a\xC0\xAF", 1 },
-            { "overlong three-byte form", "\xE0\x80\xAF", 0 },
-            { "surrogate", "ok \xED\xA0\x80", 3 },
-            { "above U+10FFFF", "\xF4\x90\x80\x80", 0 },
-            { "truncated at the end", "x = \xE2\x82", 4 },
-            { "lead byte followed by ASCII", "\xC3(", 0 },
-            { "invalid lead byte", "a\xFF", 1 },
-        };
-        for (auto const& test : cases) {
-            SCOPED_TRACE(test.name);
-            EXPECT_EQ(first_invalid_utf8(test.text), test.offset);
-        }
-    }
-
     TEST(SourceFile, ReadsAFileUpToTheBound)
     {
         test_support::TempDir const temp;

@@ -1,6 +1,5 @@
 #include "model/display_name.h"
 #include "model/listing.h"
-#include "model/mime.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -208,28 +207,6 @@ namespace {
         for (auto const& test_case : cases) {
             SCOPED_TRACE(test_case.label);
             EXPECT_EQ(display_name(test_case.bytes), test_case.shown);
-        }
-    }
-
-    TEST(MimeForName, GuessesFromTheExtensionAlone)
-    {
-        struct Case {
-            char const* name;
-            std::string_view mime;
-        };
-        Case const cases[] = {
-            { "paper.pdf", "application/pdf" },
-            { "SHOT.PNG", "image/png" },
-            { "archive.tar.gz", "application/gzip" },
-            { "notes.txt", "text/plain" },
-            { "README", "application/octet-stream" },
-            { ".profile", "application/octet-stream" },
-            { "profile.", "application/octet-stream" },
-            { "data.unknownext", "application/octet-stream" },
-        };
-        for (auto const& test_case : cases) {
-            SCOPED_TRACE(test_case.name);
-            EXPECT_EQ(mime_for_name(test_case.name), test_case.mime);
         }
     }
 

@@ -14,12 +14,12 @@
 
 namespace collab {
 
-std::optional<FilePropertiesV1> decode_file_properties(json::Reader& reader);
-std::optional<FileVersionV1> decode_file_version(json::Reader& reader);
-std::optional<FileConflictV1> decode_file_conflict(json::Reader& reader);
+[[nodiscard]] std::optional<FilePropertiesV1> decode_file_properties(json::Reader& reader);
+[[nodiscard]] std::optional<FileVersionV1> decode_file_version(json::Reader& reader);
+[[nodiscard]] std::optional<FileConflictV1> decode_file_conflict(json::Reader& reader);
 
-std::optional<FilePropertiesV1> decode_file_properties(std::string_view text);
-std::optional<FileVersionV1> decode_file_version(std::string_view text);
-std::optional<FileConflictV1> decode_file_conflict(std::string_view text);
+[[nodiscard]] std::optional<FilePropertiesV1> decode_file_properties(std::string_view text);
+[[nodiscard]] std::optional<FileVersionV1> decode_file_version(std::string_view text);
+[[nodiscard]] std::optional<FileConflictV1> decode_file_conflict(std::string_view text);
 
 }

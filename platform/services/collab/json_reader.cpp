@@ -24,43 +24,6 @@ namespace {
         return plain;
     }();
 
-    // The length of the well-formed UTF-8 sequence of two or more bytes that
-    // starts at `at`, or 0. Overlong forms, surrogates and values above
-    // U+10FFFF are ill-formed.
-    std::size_t multibyte_length(unsigned char const* at, unsigned char const* end)
-    {
-        unsigned char const lead = at[0];
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return 0;
-        }
-        if (static_cast<std::size_t>(end - at) < length)
-            return 0;
-        if (at[1] < low || at[1] > high)
-            return 0;
-        for (std::size_t i = 2; i < length; ++i) {
-            if (at[i] < 0x80 || at[i] > 0xBF)
-                return 0;
-        }
-        return length;
-    }
-
 }
 
 void Reader::skip_whitespace()
@@ -236,10 +199,10 @@ bool Reader::scan_string(std::string_view* decoded)
                 base::append_utf8(m_scratch, unit);
             continue;
         }
-        auto const* const at = reinterpret_cast<unsigned char const*>(m_position);
-        std::size_t const length = multibyte_length(at, reinterpret_cast<unsigned char const*>(m_end));
-        if (length == 0)
+        auto const sequence = base::decode_utf8(std::string_view(m_position, m_end), 0);
+        if (!sequence.valid)
             return fail();
+        std::size_t const length = sequence.length;
         if (escaped && decoded)
             m_scratch.append(m_position, length);
         m_position += length;

@@ -286,6 +286,14 @@ std::optional<fs::path> home_trash_folder()
     return *data_home / "Trash";
 }
 
+std::optional<fs::path> home_trash_files_folder()
+{
+    auto trash = home_trash_folder();
+    if (!trash)
+        return std::nullopt;
+    return *trash / "files";
+}
+
 base::Result<void> trash_paths(std::vector<fs::path> const& paths, TrashHooks const& hooks)
 {
     for (auto const& path : paths)

@@ -43,6 +43,11 @@ struct TrashHooks {
 // unknown.
 std::optional<std::filesystem::path> home_trash_folder();
 
+// The folder holding the items of the home trash: home_trash_folder()/files,
+// where trash_paths puts what it moves. This is the folder the explorer shows
+// as the Trash.
+std::optional<std::filesystem::path> home_trash_files_folder();
+
 // Moves each path into the trash of its volume, in order. Stops at the first
 // item that cannot be trashed; that item stays where it was, and those before
 // it stay in the Trash.

@@ -19,7 +19,7 @@ std::string percent_encode(std::string_view bytes);
 
 // Decodes "%XX" escapes in either case; nothing for a malformed escape or an
 // encoded NUL byte.
-std::optional<std::string> percent_decode(std::string_view text);
+[[nodiscard]] std::optional<std::string> percent_decode(std::string_view text);
 
 struct TrashInfo {
     // The raw bytes of the original path: absolute for the home trash,

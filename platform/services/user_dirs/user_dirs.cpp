@@ -1,5 +1,6 @@
 #include "services/user_dirs/user_dirs.h"
 
+#include "base/path_compare.h"
 #include "services/user_dirs/home.h"
 #include "services/user_dirs/user_dirs_file.h"
 
@@ -27,24 +28,6 @@ namespace {
     } };
 
     std::size_t index_of(UserDirKind kind) { return static_cast<std::size_t>(kind); }
-
-    // The meaningful components: repeated separators, "." and a trailing
-    // separator do not count.
-    std::vector<std::filesystem::path> components(std::filesystem::path const& path)
-    {
-        std::vector<std::filesystem::path> parts;
-        for (auto const& part : path) {
-            if (part.empty() || part == ".")
-                continue;
-            parts.push_back(part);
-        }
-        return parts;
-    }
-
-    bool same_path(std::filesystem::path const& a, std::filesystem::path const& b)
-    {
-        return components(a) == components(b);
-    }
 
     std::optional<std::string> read_bounded(std::filesystem::path const& file)
     {
@@ -80,7 +63,7 @@ UserDirs UserDirs::parse(std::string_view text, std::filesystem::path home)
                 continue;
             auto& folder = dirs.m_folders[index_of(names.kind)];
             folder = assignment->folder;
-            if (folder && same_path(*folder, home))
+            if (folder && base::same_path(*folder, home))
                 folder.reset();
             assigned[index_of(names.kind)] = true;
         }
@@ -133,7 +116,7 @@ std::optional<UserDirKind> UserDirs::classify(std::filesystem::path const& path)
 {
     for (auto kind : all_user_dir_kinds) {
         auto const& candidate = folder(kind);
-        if (candidate && same_path(*candidate, path))
+        if (candidate && base::same_path(*candidate, path))
             return kind;
     }
     return std::nullopt;

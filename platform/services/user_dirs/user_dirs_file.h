@@ -17,6 +17,7 @@ struct UserDirsAssignment {
 };
 
 // One line; nullopt for comments, blank and malformed lines.
-std::optional<UserDirsAssignment> parse_user_dirs_line(std::string_view line, std::filesystem::path const& home);
+[[nodiscard]] std::optional<UserDirsAssignment> parse_user_dirs_line(
+    std::string_view line, std::filesystem::path const& home);
 
 }

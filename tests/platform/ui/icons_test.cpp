@@ -1,3 +1,4 @@
+#include "base/mime.h"
 #include "ui/color.h"
 #include "ui/geometry.h"
 #include "ui/icons.h"
@@ -55,6 +56,33 @@ TEST(Icons, IconForPathFollowsTheExtension)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ui::icon_for_path(c.path, c.kind), c.icon);
     }
+}
+
+// The icon comes from the MIME type the name's extension gives, so a type
+// and its icon always agree; these extensions once had one without the other.
+TEST(Icons, IconFollowsTheMimeTypeOfTheName)
+{
+    struct Case {
+        char const* name;
+        Icon icon;
+    };
+    Case const cases[] = {
+        { "index.htm", Icon::FileCode },
+        { "Talk.ppt", Icon::FilePresentation },
+        { "Budget.xls", Icon::FileSpreadsheet },
+        { "Main.kt", Icon::FileCode },
+        { "song.weba", Icon::FileAudio },
+        { "scan.djvu", Icon::FileBook },
+        { "invite.ics", Icon::File },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const mime = base::mime_for_name(c.name);
+        EXPECT_EQ(ui::icon_for_mime(mime), c.icon);
+        EXPECT_EQ(ui::icon_for_path(c.name, PathKind::File), c.icon);
+    }
+    EXPECT_EQ(ui::icon_for_mime("image/x-unlisted"), Icon::FileImage);
+    EXPECT_EQ(ui::icon_for_mime("application/octet-stream"), Icon::File);
 }
 
 namespace {

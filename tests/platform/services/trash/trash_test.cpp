@@ -1,6 +1,7 @@
 #include "services/trash/detail/directory_sizes.h"
 #include "services/trash/detail/trash_location.h"
 #include "services/trash/trash_info.h"
+#include "services/user_dirs/home.h"
 #include "trash_fixture.h"
 
 #include <algorithm>
@@ -105,6 +106,24 @@ TEST_F(TrashRoundTrip, CreatesAMissingDataHome)
     auto path = write("a", "x");
     ASSERT_TRUE(trash_paths({ path }));
     EXPECT_EQ(read_file(m_dir / "fresh/.local/share/Trash/files/a"), "x");
+}
+
+// The folder shown as the Trash is the one the items are moved into, also
+// under a substitute home (scenes and tests set one).
+TEST_F(TrashRoundTrip, TheShownFilesFolderIsWhereItemsGo)
+{
+    EXPECT_EQ(home_trash_files_folder(), m_dir / "data/Trash/files");
+
+    ::unsetenv("XDG_DATA_HOME");
+    services::set_home_override(m_dir / "substitute");
+    auto const shown = home_trash_files_folder();
+    auto path = write("b", "y");
+    auto const trashed = trash_paths({ path });
+    services::set_home_override(std::nullopt);
+
+    ASSERT_TRUE(trashed) << trashed.error().text();
+    EXPECT_EQ(shown, m_dir / "substitute/.local/share/Trash/files");
+    EXPECT_EQ(read_file(m_dir / "substitute/.local/share/Trash/files/b"), "y");
 }
 
 TEST_F(TrashRoundTrip, MissingItemFailsAndLeavesNoRecord)
