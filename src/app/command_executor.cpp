@@ -25,46 +25,9 @@ namespace {
 
 }
 
-bool refused_in_archive(FileCommand command)
-{
-    switch (command) {
-    case FileCommand::OpenTerminal:
-    case FileCommand::NewFolder:
-    case FileCommand::BeginRename:
-    case FileCommand::CommitRename:
-    case FileCommand::MoveToTrash:
-    case FileCommand::Copy:
-    case FileCommand::Cut:
-    case FileCommand::Paste:
-    case FileCommand::ExtractSelected:
-    case FileCommand::CompressSelection:
-    case FileCommand::NewFileFromTemplate:
-    case FileCommand::ArmDrag:
-    case FileCommand::DropOnFolder:
-        return true;
-    case FileCommand::UndoMoveToTrash:
-    case FileCommand::Restore:
-    case FileCommand::DeletePermanently:
-    case FileCommand::RequestEmptyTrash:
-    case FileCommand::EmptyTrash:
-    case FileCommand::CancelRename:
-    case FileCommand::ExtractBrowsed:
-        return false;
-    }
-    return false;
-}
-
 bool is_archive_location(ExplorerState const& state)
 {
     return fileops::archive_location(state.current_path).has_value();
-}
-
-bool pass_read_only_guard(ExplorerState& state, FileCommand command)
-{
-    if (!refused_in_archive(command) || !is_archive_location(state))
-        return true;
-    set_notice(state, i18n::translate("files-archive-read-only"));
-    return false;
 }
 
 std::string resolve_message(fileops::Message const& message)
@@ -76,26 +39,24 @@ fileops::MessageResolver message_resolver() { return resolve_message; }
 
 void report(ExplorerState& state, fileops::Message const& message) { set_notice(state, resolve_message(message)); }
 
-void reload_current_folder(ExplorerState& state) { (void)reread(state); }
+void reload_current_folder(ExplorerState& state)
+{
+    (void)reread(state);
+    ++state.reads;
+}
 
 void copy_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Copy))
-        return;
     report(state, fileops::copy_to_clipboard(state.clipboard, state.selected_paths()));
 }
 
 void cut_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Cut))
-        return;
     report(state, fileops::cut_to_clipboard(state.clipboard, state.selected_paths()));
 }
 
 base::Result<void> paste_clipboard_here(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Paste))
-        return {};
     auto outcome = fileops::paste_clipboard(state.clipboard, state.current_path, message_resolver());
     if (!outcome)
         return {};
@@ -111,8 +72,6 @@ base::Result<void> paste_clipboard_here(ExplorerState& state)
 void drop_on_folder(
     ExplorerState& state, std::vector<std::filesystem::path> dragged, std::filesystem::path const& target)
 {
-    if (!pass_read_only_guard(state, FileCommand::DropOnFolder))
-        return;
     auto outcome = fileops::drop_move(dragged, target, message_resolver());
     if (outcome.reload_folder)
         reload_current_folder(state);
@@ -121,8 +80,6 @@ void drop_on_folder(
 
 void extract_selected(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::ExtractSelected))
-        return;
     auto message = fileops::extract_selected_archives(state.selected_paths(), state.current_path);
     if (message.id != "files-archive-select")
         reload_current_folder(state);
@@ -142,8 +99,6 @@ void extract_browsed(ExplorerState& state)
 
 void compress_selected(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::CompressSelection))
-        return;
     auto message = fileops::compress_selection(state.selected_paths(), state.current_path);
     if (message.id == "files-archive-created")
         reload_current_folder(state);
@@ -152,8 +107,6 @@ void compress_selected(ExplorerState& state)
 
 base::Result<void> open_terminal_here(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::OpenTerminal))
-        return {};
     auto started = ui::desktop().start_program_in("terminal", state.current_path);
     if (!started)
         return base::fail("could not open terminal: " + started.error().text());
@@ -187,12 +140,13 @@ namespace {
 
 }
 
-bool is_trash_location(ExplorerState const& state) { return fileops::is_in_trash(state.current_path); }
+bool is_trash_location(ExplorerState const& state)
+{
+    return state.trash_folder && model::same_path(state.current_path.native(), state.trash_folder->native());
+}
 
 void trash_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::MoveToTrash))
-        return;
     apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
 }
 
@@ -230,7 +184,7 @@ void confirm_sheet(ExplorerState& state)
     case ConfirmKind::ApplySafeMerge:
     case ConfirmKind::ChooseNearbyDestination:
     case ConfirmKind::NearbyRetry:
-        // Their features are not built; nothing else opens these sheets.
+        // Nothing in the explorer opens these sheets.
         return;
     }
 }
@@ -259,39 +213,33 @@ namespace {
         state.redraw = true;
     }
 
-    void after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
+    base::Result<void> after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
     {
-        if (outcome.created) {
-            reload_current_folder(state);
-            select_path(state, *outcome.created);
-        }
         report(state, outcome.notice);
-        if (outcome.created)
-            open_rename_on(state, *outcome.created, kind);
+        if (!outcome.created)
+            return base::fail(outcome.error.value_or(*state.notice));
+        reload_current_folder(state);
+        select_path(state, *outcome.created);
+        open_rename_on(state, *outcome.created, kind);
+        return {};
     }
 
 }
 
-void new_folder_here(ExplorerState& state, std::string const& name)
+base::Result<void> new_folder_here(ExplorerState& state, std::string const& name)
 {
-    if (!pass_read_only_guard(state, FileCommand::NewFolder))
-        return;
-    auto typed = name.empty() ? i18n::translate("files-new-folder-default-name") : name;
-    after_create(state, fileops::new_folder(state.current_path, typed, message_resolver()), fileops::ItemKind::Folder);
+    return after_create(
+        state, fileops::new_folder(state.current_path, name, message_resolver()), fileops::ItemKind::Folder);
 }
 
-void new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
+base::Result<void> new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
 {
-    if (!pass_read_only_guard(state, FileCommand::NewFileFromTemplate))
-        return;
-    after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
+    return after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
         fileops::ItemKind::File);
 }
 
 void begin_rename(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::BeginRename))
-        return;
     auto primary = state.selection.primary();
     if (!primary || *primary >= state.entries.size())
         return;
@@ -301,7 +249,7 @@ void begin_rename(ExplorerState& state)
 
 void commit_rename(ExplorerState& state, std::string const& typed)
 {
-    if (!state.rename_target || !pass_read_only_guard(state, FileCommand::CommitRename))
+    if (!state.rename_target)
         return;
     auto outcome = fileops::commit_rename(*state.rename_target, typed, message_resolver());
     if (outcome.renamed) {
@@ -324,8 +272,6 @@ void cancel_rename(ExplorerState& state)
 
 base::Result<void> rename_entry(ExplorerState& state, std::filesystem::path const& path, std::string const& typed)
 {
-    if (!pass_read_only_guard(state, FileCommand::CommitRename))
-        return {};
     auto outcome = fileops::commit_rename(path, typed, message_resolver());
     if (outcome.renamed)
         reload_current_folder(state);

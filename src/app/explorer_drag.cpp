@@ -3,7 +3,6 @@
 
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
-#include "favorites/favourites_file.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
 #include "places_sidebar/places_sidebar.h"
@@ -18,7 +17,7 @@ namespace files::app {
 
 void FileExplorerWidget::begin_drag(std::size_t index, std::string const& path)
 {
-    if (!pass_read_only_guard(m_state, FileCommand::ArmDrag))
+    if (!run(cmd::StartDrag {}).result)
         return;
     m_state.drag_under_way = true;
     m_state.drag_armed = true;
@@ -76,13 +75,11 @@ void FileExplorerWidget::drop(ui::Point point)
         return;
     }
     if (target) {
-        drop_on_folder(m_state, std::move(dragged), *target);
+        (void)run(cmd::DropOnFolder { std::move(dragged), *target });
         return;
     }
-    if (pin
-        && favorites::add_favourite(m_state.favourites, dragged.front(), m_state.place_context)
-            == favorites::FavouriteChange::Changed)
-        (void)favorites::save_favourites(m_state.config_folder, m_state.favourites);
+    if (pin)
+        (void)run(cmd::AddFavourite { dragged.front() });
 }
 
 bool FileExplorerWidget::drop_would_pin(ui::Point point) const

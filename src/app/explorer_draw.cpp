@@ -16,18 +16,10 @@
 
 namespace files::app {
 
-namespace {
-
-    bool is_trash(ExplorerState const& state)
-    {
-        auto trash = favorites::trash_files_folder();
-        return trash && model::same_path(trash->native(), state.current_path.native());
-    }
-
-}
-
 void FileExplorerWidget::draw(ui::Painter& painter)
 {
+    // A finished effect shows in the frame that follows it.
+    (void)poll_effect(m_state);
     auto const& theme = painter.theme();
     painter.fill_rect(m_bounds, theme.window);
     if (!m_bounds.is_empty() && !m_laid_out)
@@ -78,8 +70,8 @@ void FileExplorerWidget::draw_empty_placeholder(ui::Painter& painter)
     auto center = content.center();
     double const size = 40 * 1.5;
     ui::Rect icon { center.x - size / 2, center.y - 50, center.x + size / 2, center.y - 50 + size };
-    painter.draw_icon(is_trash(m_state) ? ui::Icon::Trash : ui::Icon::Folder, icon, theme.muted);
-    auto text = i18n::translate(is_trash(m_state) ? "files-empty-trash" : "files-empty-folder");
+    painter.draw_icon(is_trash_location(m_state) ? ui::Icon::Trash : ui::Icon::Folder, icon, theme.muted);
+    auto text = i18n::translate(is_trash_location(m_state) ? "files-empty-trash" : "files-empty-folder");
     painter.draw_text(text, { content.left + 16, icon.bottom + 12, content.right - 16, icon.bottom + 40 },
         ui::TextStyle { ui::Font { 15, ui::FontWeight::Medium }, theme.muted, ui::TextAlign::Center });
 }

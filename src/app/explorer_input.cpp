@@ -4,6 +4,7 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
+#include "app/key_map.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
@@ -122,7 +123,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         m_shell->handle_event(ui::PointerMoved { m_state.last_cursor, {} });
     }
     if (m_retry.take_control_invocation())
-        reload();
+        (void)run(cmd::Reload {});
     // A menu asked for with the keyboard starts with its first item highlighted.
     m_menu_from_keyboard = std::holds_alternative<ui::KeyPressed>(event);
     drain_messages();
@@ -142,25 +143,23 @@ ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)
     if (is_primary_release(event)) {
         auto point = std::get<ui::PointerReleased>(event).position;
         if (m_state.sheet->confirm && sheet_confirm_rect(rect).contains(point))
-            confirm_sheet();
+            app::confirm_sheet(m_state);
         else if (sheet_close_zone(rect).contains(point) || !rect.contains(point))
             m_state.sheet.reset();
     } else if (auto const* key = std::get_if<ui::KeyPressed>(&event)) {
         if (key->is(ui::Key::Escape))
             m_state.sheet.reset();
         else if (key->is(ui::Key::Enter) && m_state.sheet->confirm)
-            confirm_sheet();
+            app::confirm_sheet(m_state);
     }
     m_state.redraw = true;
     return ui::EventResult::Handled;
 }
 
-void FileExplorerWidget::confirm_sheet() { app::confirm_sheet(m_state); }
-
 ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
 {
     if (m_state.load_error && !key.composing && (key.is(ui::Key::Enter) || key.is(ui::Key::Space))) {
-        reload();
+        (void)run(cmd::Reload {});
         return ui::EventResult::Handled;
     }
     if (handle_focus_key(key) == ui::EventResult::Handled) {
@@ -169,7 +168,6 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
     }
     bool const primary = key.modifiers.primary();
     bool const shift = key.modifiers.shift;
-    bool const alt = key.modifiers.alt && !primary && !shift;
     if (type_ahead(key)) {
         m_state.redraw = true;
         return ui::EventResult::Handled;
@@ -178,19 +176,18 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
     m_typed.clear();
     m_typed_lapses_at.reset();
     m_typed_fresh = false;
-    if (alt && key.is(ui::Key::Left))
-        back();
-    else if (alt && key.is(ui::Key::Right))
-        forward();
-    else if (alt && key.is(ui::Key::Up))
-        up();
-    else if (key.modifiers.alt && moves_selection(key))
+    if (auto command = key_command(key)) {
+        // Delete takes the key also without a selection; Escape only clears one.
+        bool const nothing_selected = m_state.selection.empty();
+        if (std::holds_alternative<cmd::ClearSelection>(*command) && nothing_selected)
+            return ui::EventResult::Ignored;
+        if (!(std::holds_alternative<cmd::MoveToTrash>(*command) && nothing_selected))
+            (void)run(*command);
+    } else if (key.modifiers.alt && moves_selection(key))
         // Alt with an arrow is a navigation chord; it never moves the selection.
         return ui::EventResult::Ignored;
     else if (key.is(ui::Key::Menu) || (shift && key.is(ui::Key::F10)))
         open_keyboard_context_menu();
-    else if (key.is(ui::Key::Enter))
-        open_primary();
     else if (key.is(ui::Key::Down))
         move_primary(1, shift, false);
     else if (key.is(ui::Key::Up))
@@ -203,53 +200,12 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
         move_primary(static_cast<std::ptrdiff_t>(page_step()), shift, false);
     else if (key.is(ui::Key::PageUp))
         move_primary(-static_cast<std::ptrdiff_t>(page_step()), shift, false);
-    else if (key.is(ui::Key::Backspace))
-        up();
-    else if (key.is(ui::Key::Delete)) {
-        if (!m_state.selection.empty())
-            trash_selection(m_state);
-    } else if (key.is(ui::Key::Escape) && !m_state.selection.empty())
-        m_state.selection.clear();
-    else if (key.is(ui::Key::F1) || key.text == "?")
-        m_state.sheet = keyboard_shortcuts_sheet();
-    else if (key.is(ui::Key::F5))
-        reload();
-    else if (key.is(ui::Key::F2))
-        begin_rename(m_state);
-    else if (primary && shift && text_is(key, 'n'))
-        new_folder_here(m_state, {});
     else if (primary && text_is(key, 'l'))
         m_toolbar->path_bar().begin_edit();
-    else if (primary && text_is(key, 'a'))
-        m_state.selection.select_all(m_state.entries.size());
-    else if (primary && text_is(key, 'c'))
-        copy_selection(m_state);
-    else if (primary && text_is(key, 'x'))
-        cut_selection(m_state);
-    else if (primary && text_is(key, 'v'))
-        (void)paste_clipboard_here(m_state);
-    else if (primary && text_is(key, 'z'))
-        undo_trash(m_state);
-    else if (primary && text_is(key, 'h'))
-        toggle_hidden(m_state, m_hooks);
-    else if (primary && key.text == "0")
-        set_zoom(m_state, 0);
-    else if (primary && (key.text == "+" || key.text == "="))
-        set_zoom(m_state, m_state.zoom_level + 1);
-    else if (primary && (key.text == "-" || key.text == "_"))
-        set_zoom(m_state, m_state.zoom_level - 1);
     else
         return ui::EventResult::Ignored;
     m_state.redraw = true;
     return ui::EventResult::Handled;
-}
-
-void FileExplorerWidget::open_primary()
-{
-    auto primary = m_state.selection.primary();
-    if (!primary || *primary >= m_state.entries.size())
-        return;
-    open_entry(m_state, m_hooks, m_state.entries[*primary]);
 }
 
 void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool absolute)
@@ -322,16 +278,17 @@ void FileExplorerWidget::drain_messages()
 {
     for (auto const& message : m_toolbar->take_messages()) {
         std::visit(Overloaded {
-                       [&](toolbar::GoBack const&) { back(); },
-                       [&](toolbar::GoForward const&) { forward(); },
-                       [&](toolbar::GoUp const&) { up(); },
-                       [&](toolbar::SetViewMode const& set) { m_state.view_mode = set.mode; },
-                       [&](toolbar::OpenSortMenu const&) { open_sort_menu(); },
+                       [&](toolbar::GoBack const&) { (void)run(cmd::GoBack {}); },
+                       [&](toolbar::GoForward const&) { (void)run(cmd::GoForward {}); },
+                       [&](toolbar::GoUp const&) { (void)run(cmd::GoUp {}); },
+                       [&](toolbar::SetViewMode const& set) { (void)run(cmd::SetViewMode { set.mode }); },
+                       [&](toolbar::OpenSortMenu const&) { (void)run(cmd::OpenSortMenu {}); },
                        [&](toolbar::OpenViewMenu const&) { open_view_menu(); },
-                       [&](toolbar::ExtractArchive const&) { extract_browsed(m_state); },
-                       [&](path_bar::NavigateToPath const& go) { navigate(go.path); },
+                       [&](toolbar::ExtractArchive const&) { (void)run(cmd::ExtractBrowsed {}); },
+                       [&](path_bar::NavigateToPath const& go) { (void)run(cmd::OpenFolder { go.path }); },
                        [&](path_bar::NavigateToText const& go) {
-                           navigate(favorites::resolve_typed_path(m_state.current_path, go.text, m_state.home_folder));
+                           (void)run(cmd::OpenFolder {
+                               favorites::resolve_typed_path(m_state.current_path, go.text, m_state.home_folder) });
                        },
                    },
             message);
@@ -339,11 +296,9 @@ void FileExplorerWidget::drain_messages()
     }
     for (auto const& message : m_sidebar->take_messages()) {
         std::visit(Overloaded {
-                       [&](places_sidebar::NavigateToPlace const& go) { navigate(go.path); },
+                       [&](places_sidebar::NavigateToPlace const& go) { (void)run(cmd::OpenFolder { go.path }); },
                        [&](places_sidebar::MoveFavourite const& move) {
-                           if (favorites::move_favourite(m_state.favourites, move.from, move.to)
-                               == favorites::FavouriteChange::Changed)
-                               (void)favorites::save_favourites(m_state.config_folder, m_state.favourites);
+                           (void)run(cmd::MoveFavourite { move.from, move.to });
                        },
                        [&](places_sidebar::FavouriteContextMenu const& menu) {
                            open_favourite_menu(menu.path, favourite_menu_anchor(menu.path));
@@ -365,8 +320,10 @@ void FileExplorerWidget::drain_messages()
                            if (m_state.last_click && m_state.last_click->first == *click.index
                                && now - m_state.last_click->second < interval) {
                                m_state.last_click.reset();
-                               if (*click.index < m_state.entries.size())
-                                   open_entry(m_state, m_hooks, m_state.entries[*click.index]);
+                               if (*click.index < m_state.entries.size()) {
+                                   auto const& entry = m_state.entries[*click.index];
+                                   (void)run(cmd::OpenEntry { entry.path, entry.opens_as_folder() });
+                               }
                                return;
                            }
                            m_state.last_click = { *click.index, now };
@@ -377,9 +334,9 @@ void FileExplorerWidget::drain_messages()
                        },
                        [&](views::HeaderSortClicked const& sort) {
                            if (sort.key == m_state.sort_key)
-                               set_sort_descending(m_state, !m_state.sort_descending);
+                               (void)run(cmd::SetSortOrder { !m_state.sort_descending });
                            else
-                               set_sort_key(m_state, sort.key);
+                               (void)run(cmd::SetSortKey { sort.key });
                        },
                        [&](views::ContextMenuRequested const& menu) { open_context_menu(menu.position); },
                        [&](views::BeginDrag const& drag) { begin_drag(drag.index, drag.path); },
@@ -389,8 +346,6 @@ void FileExplorerWidget::drain_messages()
         m_state.redraw = true;
     }
 }
-
-bool FileExplorerWidget::dispatch_control_invocation(std::string const&) { return false; }
 
 ui::AccessNode FileExplorerWidget::accessibility() const
 {
@@ -426,8 +381,7 @@ ui::AccessNode FileExplorerWidget::accessibility() const
     else if (m_state.loading)
         root.value = i18n::translate_with("files-loading-folder", { { "path", m_state.current_path.string() } });
     else if (m_state.entries.empty())
-        root.value = i18n::translate(
-            m_state.current_path == favorites::trash_files_folder() ? "files-empty-trash" : "files-empty-folder");
+        root.value = i18n::translate(is_trash_location(m_state) ? "files-empty-trash" : "files-empty-folder");
     else
         root.value = status_text(m_state);
     root.children.push_back(m_toolbar->accessibility());
@@ -457,7 +411,7 @@ ui::AccessNode FileExplorerWidget::accessibility() const
 bool FileExplorerWidget::perform_action(std::string const& node_id, std::string const& action)
 {
     if (node_id == "files-retry-folder" && action == "activate") {
-        reload();
+        (void)run(cmd::Reload {});
         set_needs_layout();
         return true;
     }

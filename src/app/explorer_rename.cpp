@@ -49,9 +49,9 @@ ui::EventResult FileExplorerWidget::handle_rename_event(ui::Event const& event)
     auto result = m_rename_input.handle_event(event);
     for (auto const& message : m_rename_input.take_messages()) {
         if (auto const* submitted = std::get_if<ui::TextSubmitted>(&message))
-            commit_rename(m_state, submitted->text);
+            (void)run(cmd::CommitRename { submitted->text });
         else
-            cancel_rename(m_state);
+            (void)run(cmd::CancelRename {});
     }
     if (!m_state.inline_rename_open)
         m_rename_input.set_focus(false);

@@ -13,7 +13,7 @@ void FileExplorerWidget::begin_rename_at(std::size_t index)
     if (index >= m_state.entries.size())
         return;
     m_state.selection.select_only(index);
-    begin_rename(m_state);
+    (void)run(cmd::BeginRename {});
     m_state.redraw = true;
     set_needs_layout();
 }

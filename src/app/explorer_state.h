@@ -4,6 +4,7 @@
 // how it is shown, what is selected and what the status line says. Only the
 // interface thread touches it; FileExplorerWidget owns the one instance.
 
+#include "app/effects.h"
 #include "app/sheet.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,17 @@ inline constexpr std::size_t max_notice_characters = 512;
 // A pause this long between typed letters starts the type-ahead text over.
 inline constexpr auto type_ahead_pause = std::chrono::seconds(1);
 
+// How locations are listed besides the local file system.
+struct LoadHooks {
+    // Lists the members at a path inside an archive file, or nothing when the
+    // path does not lie inside one.
+    std::function<std::optional<base::Result<std::vector<model::Entry>>>(std::filesystem::path const&)> list_archive;
+};
+
+// The state of features that keep their own: each feature adds its member
+// here, defined in its own library.
+struct FeatureState { };
+
 struct ExplorerState {
     // Location and listing.
     std::filesystem::path current_path { "/" };
@@ -44,6 +57,10 @@ struct ExplorerState {
     std::optional<std::string> load_error_reason;
     bool loading { false };
     std::uint64_t load_generation { 0 };
+    // How many times the listing was read: loads and the re-reads after a
+    // command changed the folder.
+    std::uint64_t reads { 0 };
+    LoadHooks load_hooks;
     std::vector<std::filesystem::path> back_list;
     std::vector<std::filesystem::path> forward_list;
     ui::Clock::time_point next_refresh_at {};
@@ -89,6 +106,8 @@ struct ExplorerState {
 
     // Status and presentation.
     std::optional<std::string> notice;
+    // Counts every notice set, so a command can tell whether it set one.
+    std::uint64_t notice_serial { 0 };
     bool redraw { true };
     // Shared with the scroll container so the offset survives its rebuilds.
     std::shared_ptr<ui::ScrollOffset> scroll_offset { std::make_shared<ui::ScrollOffset>() };
@@ -96,10 +115,12 @@ struct ExplorerState {
     std::optional<ui::Rect> viewport_rect;
     std::optional<ui::Rect> content_rect;
 
-    // The one modal sheet, and the effect invoked from outside that is still
-    // running (at most one).
+    // The one modal sheet, and the effect invoked from outside that is not
+    // yet taken (at most one).
     std::optional<Sheet> sheet;
-    std::optional<ui::InvocationId> effect_in_flight;
+    std::optional<EffectInFlight> effect;
+
+    FeatureState features;
 
     // Environment.
     std::vector<favorites::Favourite> favourites;
@@ -108,6 +129,10 @@ struct ExplorerState {
     std::optional<std::filesystem::path> config_folder;
     std::optional<std::filesystem::path> home_folder;
     std::vector<std::filesystem::path> workspace_roots;
+    // The Trash's files folder and the templates folder, looked up once when
+    // the explorer is built.
+    std::optional<std::filesystem::path> trash_folder;
+    std::optional<std::filesystem::path> templates_folder;
     // Polled at every refresh: tells whether a workspace root's record index
     // changed since the last pass.
     model::RecordIndexWatcher record_index;

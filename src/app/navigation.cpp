@@ -61,6 +61,7 @@ std::string cut_notice(std::string text)
 void set_notice(ExplorerState& state, std::string text)
 {
     state.notice = cut_notice(std::move(text));
+    ++state.notice_serial;
     state.redraw = true;
 }
 
@@ -109,8 +110,12 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     state.notice.reset();
     *state.scroll_offset = {};
 
-    if (hooks.prepare_location && state.is_live)
-        hooks.prepare_location(path);
+    // The Trash's files folder is made when it is opened before anything was
+    // ever moved to Trash, so it shows as an empty folder.
+    if (state.is_live && state.trash_folder && model::same_path(path.native(), state.trash_folder->native())) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+    }
 
     std::optional<base::Result<std::vector<model::Entry>>> archived;
     if (hooks.list_archive)
@@ -133,11 +138,8 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
         set_notice(state, i18n::translate("files-archive-read-only"));
 
     state.loading = false;
-    if (hooks.refresh_record_search && hooks.refresh_record_search(path))
-        set_notice(state, "Collaborative search needs a refresh to continue.");
     ++state.load_generation;
-    if (hooks.after_load)
-        hooks.after_load();
+    ++state.reads;
     state.redraw = true;
 }
 

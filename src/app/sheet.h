@@ -25,7 +25,7 @@ struct Sheet {
     std::string summary;
     std::vector<std::string> detail_lines;
     std::optional<ConfirmKind> confirm;
-    // What the confirmation acts on, kept for the Part that opened it.
+    // What the confirmation acts on.
     std::vector<std::filesystem::path> payload;
     // Set when opened; the accessibility tree asks for focus once.
     bool wants_focus { true };

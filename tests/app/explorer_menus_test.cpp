@@ -69,7 +69,6 @@ std::vector<std::string> item_labels(ui::ContextMenu const& menu, std::size_t le
 TEST(ExplorerMenus, RightClickOnEmptySpaceThenChooseNewFolder)
 {
     test_support::TempDir dir;
-    ScopedEnv templates("XDG_TEMPLATES_DIR", (dir / "no-templates").string());
     dir.write("shown/a.txt", "a");
     files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
     render(explorer);
@@ -161,10 +160,11 @@ TEST(ExplorerMenus, ViewMenuHangsBelowItsButtonAndSortChangesTheOrder)
 TEST(ExplorerMenus, NewFileSubmenuOpensBesideTheMenuAndCreatesFromTheTemplate)
 {
     test_support::TempDir dir;
-    ScopedEnv templates("XDG_TEMPLATES_DIR", (dir / "Templates").string());
     dir.write("Templates/Letter.txt", "Dear reader");
     dir.make_folder("shown");
-    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    auto environment = test_support::explorer_environment(dir, dir / "shown");
+    environment.templates_folder = dir / "Templates";
+    files::app::FileExplorerWidget explorer(environment);
     render(explorer);
 
     click(explorer, { 500, 300 }, ui::PointerButton::Secondary);
