@@ -121,13 +121,14 @@ namespace {
         sheet.title = resolve_message(confirmation.title);
         sheet.summary = resolve_message(confirmation.summary);
         sheet.detail_lines = { resolve_message(confirmation.loss) };
-        sheet.confirm = confirmation.command == fileops::ConfirmCommand::EmptyTrash ? ConfirmKind::EmptyTrash
-                                                                                    : ConfirmKind::PermanentDelete;
-        sheet.payload = confirmation.paths;
+        if (confirmation.command == fileops::ConfirmCommand::EmptyTrash)
+            sheet.confirm = ConfirmEmptyTrash {};
+        else
+            sheet.confirm = ConfirmPermanentDelete { confirmation.paths };
         return sheet;
     }
 
-    void apply(ExplorerState& state, fileops::TrashOutcome const& outcome)
+    void show_trash_outcome(ExplorerState& state, fileops::TrashOutcome const& outcome)
     {
         if (outcome.reload == fileops::Reload::Yes)
             reload_current_folder(state);
@@ -147,23 +148,23 @@ bool is_trash_location(ExplorerState const& state)
 
 void trash_selection(ExplorerState& state)
 {
-    apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
+    show_trash_outcome(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
 }
 
-void undo_trash(ExplorerState& state) { apply(state, fileops::undo_move_to_trash(state.trash_undo)); }
+void undo_trash(ExplorerState& state) { show_trash_outcome(state, fileops::undo_move_to_trash(state.trash_undo)); }
 
 void restore_selection(ExplorerState& state)
 {
-    apply(state, fileops::restore_selected(state.selected_paths(), state.trash_undo));
+    show_trash_outcome(state, fileops::restore_selected(state.selected_paths(), state.trash_undo));
 }
 
 void request_permanent_delete(ExplorerState& state)
 {
     // Moving items that are already in the Trash asks for permanent deletion.
-    apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
+    show_trash_outcome(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
 }
 
-void request_empty_trash(ExplorerState& state) { apply(state, fileops::request_empty_trash()); }
+void request_empty_trash(ExplorerState& state) { show_trash_outcome(state, fileops::request_empty_trash()); }
 
 void confirm_sheet(ExplorerState& state)
 {
@@ -173,20 +174,10 @@ void confirm_sheet(ExplorerState& state)
     state.sheet.reset();
     if (!sheet.confirm)
         return;
-    switch (*sheet.confirm) {
-    case ConfirmKind::PermanentDelete:
-        apply(state, fileops::delete_permanently(sheet.payload, state.trash_undo));
-        return;
-    case ConfirmKind::EmptyTrash:
-        apply(state, fileops::empty_trash(state.trash_undo));
-        return;
-    case ConfirmKind::DestructiveEviction:
-    case ConfirmKind::ApplySafeMerge:
-    case ConfirmKind::ChooseNearbyDestination:
-    case ConfirmKind::NearbyRetry:
-        // Nothing in the explorer opens these sheets.
-        return;
-    }
+    if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm))
+        show_trash_outcome(state, fileops::delete_permanently(purge->paths, state.trash_undo));
+    else
+        show_trash_outcome(state, fileops::empty_trash(state.trash_undo));
 }
 
 namespace {
@@ -205,10 +196,9 @@ namespace {
 
     void open_rename_on(ExplorerState& state, std::filesystem::path const& path, fileops::ItemKind kind)
     {
-        state.inline_rename_open = true;
-        state.rename_target = path;
-        state.pending_rename_text = path.filename().string();
-        state.pending_rename_selection = fileops::rename_stem_length(*state.pending_rename_text, kind);
+        auto name = path.filename().string();
+        auto selection = fileops::rename_stem_length(name, kind);
+        state.rename = RenameSession { path, std::move(name), selection };
         state.notice.reset();
         state.redraw = true;
     }
@@ -249,9 +239,9 @@ void begin_rename(ExplorerState& state)
 
 void commit_rename(ExplorerState& state, std::string const& typed)
 {
-    if (!state.rename_target)
+    if (!state.rename)
         return;
-    auto outcome = fileops::commit_rename(*state.rename_target, typed, message_resolver());
+    auto outcome = fileops::commit_rename(state.rename->target, typed, message_resolver());
     if (outcome.renamed) {
         reload_current_folder(state);
         select_path(state, *outcome.renamed);
@@ -264,9 +254,7 @@ void commit_rename(ExplorerState& state, std::string const& typed)
 
 void cancel_rename(ExplorerState& state)
 {
-    state.inline_rename_open = false;
-    state.rename_target.reset();
-    state.pending_rename_text.reset();
+    state.rename.reset();
     state.redraw = true;
 }
 

@@ -60,11 +60,11 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     note_event_for_tooltip(event);
 
     auto result = ui::EventResult::Ignored;
-    if (m_state.drag_under_way) {
+    if (m_state.drag) {
         if (std::holds_alternative<ui::PointerLeft>(event))
-            m_state.drag_outside = true;
+            m_state.drag->outside = true;
         if (auto const* moved = std::get_if<ui::PointerMoved>(&event)) {
-            m_state.drag_outside = !m_bounds.contains(moved->position);
+            m_state.drag->outside = !m_bounds.contains(moved->position);
             update_drop_target(moved->position);
             m_state.redraw = true;
         }
@@ -82,15 +82,15 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         result = ui::EventResult::Handled;
     } else if (m_state.sheet) {
         result = handle_sheet_event(event);
-    } else if (m_state.inline_rename_open && std::holds_alternative<ui::KeyPressed>(event)) {
+    } else if (m_state.rename && std::holds_alternative<ui::KeyPressed>(event)) {
         result = handle_rename_event(event);
-    } else if (m_state.inline_rename_open && std::holds_alternative<ui::PointerPressed>(event)
+    } else if (m_state.rename && std::holds_alternative<ui::PointerPressed>(event)
         && m_rename_input.bounds().contains(*ui::event_position(event))) {
         result = handle_rename_event(event);
-    } else if (m_state.drag_under_way && is_primary_release(event)) {
+    } else if (m_state.drag && is_primary_release(event)) {
         drop(std::get<ui::PointerReleased>(event).position);
         result = ui::EventResult::Handled;
-    } else if (m_state.drag_under_way && std::holds_alternative<ui::PointerMoved>(event)) {
+    } else if (m_state.drag && std::holds_alternative<ui::PointerMoved>(event)) {
         result = ui::EventResult::Handled;
     } else if (m_menu.is_open() && handle_menu_event(event) == ui::EventResult::Handled) {
         // An open menu is modal; a secondary press outside it closes it and
@@ -310,6 +310,8 @@ void FileExplorerWidget::drain_messages()
     for (auto const& message : m_file_view->take_messages()) {
         std::visit(Overloaded {
                        [&](views::EntryClicked const& click) {
+                           if (click.index)
+                               m_state.selection.apply_click(*click.index, views::click_select(click.modifiers));
                            if (!click.index) {
                                m_state.selection.clear();
                                m_state.last_click.reset();
@@ -338,7 +340,11 @@ void FileExplorerWidget::drain_messages()
                            else
                                (void)run(cmd::SetSortKey { sort.key });
                        },
-                       [&](views::ContextMenuRequested const& menu) { open_context_menu(menu.position); },
+                       [&](views::ContextMenuRequested const& menu) {
+                           if (menu.index && !m_state.selection.is_selected(*menu.index))
+                               m_state.selection.select_only(*menu.index);
+                           open_context_menu(menu.position);
+                       },
                        [&](views::BeginDrag const& drag) { begin_drag(drag.index, drag.path); },
                        [&](views::RedrawNeeded const&) {},
                    },
@@ -365,9 +371,10 @@ ui::AccessNode FileExplorerWidget::accessibility() const
             dialog.children.emplace_back(
                 "files-sheet-line:" + std::to_string(i), ui::AccessRole::Text, sheet.detail_lines[i]);
         if (sheet.confirm) {
+            auto const kind = confirm_kind(*sheet.confirm);
             ui::AccessNode button(
-                "files-sheet-confirm", ui::AccessRole::Button, i18n::translate(confirm_label_id(*sheet.confirm)));
-            button.description = i18n::translate(confirm_description_id(*sheet.confirm));
+                "files-sheet-confirm", ui::AccessRole::Button, i18n::translate(confirm_label_id(kind)));
+            button.description = i18n::translate(confirm_description_id(kind));
             dialog.children.push_back(std::move(button));
         }
         return dialog;
@@ -386,11 +393,11 @@ ui::AccessNode FileExplorerWidget::accessibility() const
         root.value = status_text(m_state);
     root.children.push_back(m_toolbar->accessibility());
     root.children.push_back(m_shell->accessibility());
-    if (m_menu.is_open() || (m_state.inline_rename_open && *m_editor_cell)) {
+    if (m_menu.is_open() || (m_state.rename && *m_editor_cell)) {
         for (auto& child : root.children)
             clear_focus(child);
     }
-    if (m_state.inline_rename_open && *m_editor_cell)
+    if (m_state.rename && *m_editor_cell)
         root.children.push_back(m_rename_input.accessibility());
     if (m_menu.is_open())
         root.children.push_back(m_menu.accessibility());

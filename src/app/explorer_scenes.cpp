@@ -36,7 +36,7 @@ bool FileExplorerWidget::begin_entry_drag_over(std::filesystem::path const& path
     if (!index)
         return false;
     begin_drag(*index, m_state.entries[*index].path);
-    if (!m_state.drag_under_way)
+    if (!m_state.drag)
         return false;
     // The move that carries the drag to the pointer finds the drop target
     // the way a real pointer move does.

@@ -43,6 +43,28 @@ struct LoadHooks {
     std::function<std::optional<base::Result<std::vector<model::Entry>>>(std::filesystem::path const&)> list_archive;
 };
 
+// The inline rename of one entry.
+struct RenameSession {
+    // The entry under rename, by path, so a re-read cannot retarget it.
+    std::filesystem::path target;
+    // The text to put into the editor at the next synchronisation, and how
+    // many bytes from its start the editor selects: the stem of a file's
+    // name, so typing keeps the extension.
+    std::optional<std::string> pending_text;
+    std::size_t pending_selection { 0 };
+};
+
+// A drag of entries that began on an entry of the file view.
+struct DragSession {
+    std::vector<std::filesystem::path> paths;
+    // Whether the first dragged path is a folder, looked up once per drag.
+    bool first_is_folder { false };
+    // Carried out of the window.
+    bool outside { false };
+    // The folder or place under the pointer.
+    std::optional<std::filesystem::path> drop_target;
+};
+
 // The state of features that keep their own: each feature adds its member
 // here, defined in its own library.
 struct FeatureState { };
@@ -81,25 +103,9 @@ struct ExplorerState {
     // keyboard moves it and when a command selects what it made or left.
     bool reveal_primary { false };
 
-    // Editing and clipboard.
-    bool inline_rename_open { false };
-    // The entry under inline rename (by path, so a re-read cannot retarget
-    // it) and the text to put into the editor at the next synchronisation.
-    std::optional<std::filesystem::path> rename_target;
-    std::optional<std::string> pending_rename_text;
-    // How many bytes from the start of that text the editor selects: the
-    // stem of a file's name, so typing keeps the extension.
-    std::size_t pending_rename_selection { 0 };
-    // The drag of entries under way: what is dragged, whether it was armed
-    // (it began on an entry), the folder under the pointer, and whether it
-    // has been carried out of the window.
-    bool drag_under_way { false };
-    bool drag_armed { false };
-    bool drag_outside { false };
-    std::vector<std::filesystem::path> dragged_paths;
-    // Whether the first dragged path is a folder, looked up once per drag.
-    bool drag_first_is_folder { false };
-    std::optional<std::filesystem::path> drop_target;
+    // Editing, dragging and the clipboard.
+    std::optional<RenameSession> rename;
+    std::optional<DragSession> drag;
     fileops::Clipboard clipboard;
     // What the last move to Trash moved, while it can still be undone.
     std::optional<fileops::TrashUndo> trash_undo;

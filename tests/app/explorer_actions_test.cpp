@@ -109,7 +109,7 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
     auto result = invoke_action(state, { "files.new-from-template", 1, *create->payload(), {} });
     EXPECT_TRUE(result.is_handled()) << result.failure;
     EXPECT_EQ(test_support::read_file(dir / "shown" / "Letter.odt"), "letter");
-    EXPECT_TRUE(state.inline_rename_open);
+    EXPECT_TRUE(state.rename);
 
     auto missing = invoke_action(state, { "files.new-from-template", 1, "\"/nowhere/x\"", {} });
     EXPECT_EQ(missing.failure, "the template is no longer available");
@@ -196,12 +196,12 @@ TEST(ExplorerActions, NewFolderAnswersTheCreationsFailure)
         auto result = invoke_action(state, call);
         EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
         EXPECT_EQ(result.failure, c.failure);
-        EXPECT_FALSE(state.inline_rename_open);
+        EXPECT_FALSE(state.rename);
     }
     EXPECT_EQ(dir.listing(), std::vector<std::string> { "shown" });
 
     auto made = invoke_action(state, { "files.new-folder", 1, "\"Made\"", {} });
     EXPECT_TRUE(made.is_handled()) << made.failure;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "shown" / "Made"));
-    EXPECT_TRUE(state.inline_rename_open);
+    EXPECT_TRUE(state.rename);
 }

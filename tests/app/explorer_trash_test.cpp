@@ -60,7 +60,7 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
 
     EXPECT_TRUE(folder_command(state, "empty-trash", 1).is_handled());
     ASSERT_TRUE(state.sheet);
-    EXPECT_EQ(state.sheet->confirm, ConfirmKind::EmptyTrash);
+    EXPECT_EQ(state.sheet->confirm, Confirmation { ConfirmEmptyTrash {} });
     confirm_sheet(state);
     EXPECT_FALSE(state.sheet);
     EXPECT_TRUE(state.entries.empty());
