@@ -124,7 +124,9 @@ TEST(ContextMenu, OpenHasNoCommandWithoutAPrimaryEntry)
     state.entries = { entry("/x/a"), entry("/x/b") };
     // A primary index the list no longer holds.
     state.selection.assign({ 0, 5 }, 5);
-    auto const* open = find(context_menu_entries(state, {}), "files-menu-open");
+    // The menu outlives the pointer into it.
+    auto const menu = context_menu_entries(state, {});
+    auto const* open = find(menu, "files-menu-open");
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->command);
     state.selection.assign({ 0, 1 }, 1);
