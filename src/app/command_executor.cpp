@@ -26,46 +26,9 @@ namespace {
 
 }
 
-bool refused_in_archive(FileCommand command)
-{
-    switch (command) {
-    case FileCommand::OpenTerminal:
-    case FileCommand::NewFolder:
-    case FileCommand::BeginRename:
-    case FileCommand::CommitRename:
-    case FileCommand::MoveToTrash:
-    case FileCommand::Copy:
-    case FileCommand::Cut:
-    case FileCommand::Paste:
-    case FileCommand::ExtractSelected:
-    case FileCommand::CompressSelection:
-    case FileCommand::NewFileFromTemplate:
-    case FileCommand::ArmDrag:
-    case FileCommand::DropOnFolder:
-        return true;
-    case FileCommand::UndoMoveToTrash:
-    case FileCommand::Restore:
-    case FileCommand::DeletePermanently:
-    case FileCommand::RequestEmptyTrash:
-    case FileCommand::EmptyTrash:
-    case FileCommand::CancelRename:
-    case FileCommand::ExtractBrowsed:
-        return false;
-    }
-    return false;
-}
-
 bool is_archive_location(ExplorerState const& state)
 {
     return fileops::archive_location(state.current_path).has_value();
-}
-
-bool pass_read_only_guard(ExplorerState& state, FileCommand command)
-{
-    if (!refused_in_archive(command) || !is_archive_location(state))
-        return true;
-    set_notice(state, i18n::translate("files-archive-read-only"));
-    return false;
 }
 
 std::string resolve_message(fileops::Message const& message)
@@ -77,26 +40,24 @@ fileops::MessageResolver message_resolver() { return resolve_message; }
 
 void report(ExplorerState& state, fileops::Message const& message) { set_notice(state, resolve_message(message)); }
 
-void reload_current_folder(ExplorerState& state) { (void)reread(state); }
+void reload_current_folder(ExplorerState& state)
+{
+    (void)reread(state);
+    ++state.reads;
+}
 
 void copy_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Copy))
-        return;
     report(state, fileops::copy_to_clipboard(state.clipboard, state.selected_paths()));
 }
 
 void cut_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Cut))
-        return;
     report(state, fileops::cut_to_clipboard(state.clipboard, state.selected_paths()));
 }
 
 base::Result<void> paste_clipboard_here(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::Paste))
-        return {};
     auto outcome = fileops::paste_clipboard(state.clipboard, state.current_path, message_resolver());
     if (!outcome)
         return {};
@@ -112,8 +73,6 @@ base::Result<void> paste_clipboard_here(ExplorerState& state)
 void drop_on_folder(
     ExplorerState& state, std::vector<std::filesystem::path> dragged, std::filesystem::path const& target)
 {
-    if (!pass_read_only_guard(state, FileCommand::DropOnFolder))
-        return;
     auto outcome = fileops::drop_move(dragged, target, message_resolver());
     if (outcome.reload_folder)
         reload_current_folder(state);
@@ -122,8 +81,6 @@ void drop_on_folder(
 
 void extract_selected(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::ExtractSelected))
-        return;
     auto message = fileops::extract_selected_archives(state.selected_paths(), state.current_path);
     if (message.id != "files-archive-select")
         reload_current_folder(state);
@@ -143,8 +100,6 @@ void extract_browsed(ExplorerState& state)
 
 void compress_selected(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::CompressSelection))
-        return;
     auto message = fileops::compress_selection(state.selected_paths(), state.current_path);
     if (message.id == "files-archive-created")
         reload_current_folder(state);
@@ -153,8 +108,6 @@ void compress_selected(ExplorerState& state)
 
 base::Result<void> open_terminal_here(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::OpenTerminal))
-        return {};
     auto started = ui::desktop().start_program_in("terminal", state.current_path);
     if (!started)
         return base::fail("could not open terminal: " + started.error().text());
@@ -169,13 +122,14 @@ namespace {
         sheet.title = resolve_message(confirmation.title);
         sheet.summary = resolve_message(confirmation.summary);
         sheet.detail_lines = { resolve_message(confirmation.loss) };
-        sheet.confirm = confirmation.command == fileops::ConfirmCommand::EmptyTrash ? ConfirmKind::EmptyTrash
-                                                                                    : ConfirmKind::PermanentDelete;
-        sheet.payload = confirmation.paths;
+        if (confirmation.command == fileops::ConfirmCommand::EmptyTrash)
+            sheet.confirm = ConfirmEmptyTrash {};
+        else
+            sheet.confirm = ConfirmPermanentDelete { confirmation.paths };
         return sheet;
     }
 
-    void apply(ExplorerState& state, fileops::TrashOutcome const& outcome)
+    void show_trash_outcome(ExplorerState& state, fileops::TrashOutcome const& outcome)
     {
         if (outcome.reload == fileops::Reload::Yes)
             reload_current_folder(state);
@@ -188,33 +142,36 @@ namespace {
 
 }
 
-bool is_trash_location(ExplorerState const& state) { return fileops::is_in_trash(state.current_path); }
+bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& path)
+{
+    return state.trash_folder && base::same_path(path.native(), state.trash_folder->native());
+}
+
+bool is_trash_location(ExplorerState const& state) { return is_trash_folder(state, state.current_path); }
 
 base::Result<void> trash_selection(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::MoveToTrash))
-        return {};
     auto outcome = fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo);
-    apply(state, outcome);
+    show_trash_outcome(state, outcome);
     if (outcome.failed && outcome.notice)
         return base::fail(resolve_message(*outcome.notice));
     return {};
 }
 
-void undo_trash(ExplorerState& state) { apply(state, fileops::undo_move_to_trash(state.trash_undo)); }
+void undo_trash(ExplorerState& state) { show_trash_outcome(state, fileops::undo_move_to_trash(state.trash_undo)); }
 
 void restore_selection(ExplorerState& state)
 {
-    apply(state, fileops::restore_selected(state.selected_paths(), state.trash_undo));
+    show_trash_outcome(state, fileops::restore_selected(state.selected_paths(), state.trash_undo));
 }
 
 void request_permanent_delete(ExplorerState& state)
 {
     // Moving items that are already in the Trash asks for permanent deletion.
-    apply(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
+    show_trash_outcome(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
 }
 
-void request_empty_trash(ExplorerState& state) { apply(state, fileops::request_empty_trash()); }
+void request_empty_trash(ExplorerState& state) { show_trash_outcome(state, fileops::request_empty_trash()); }
 
 void confirm_sheet(ExplorerState& state)
 {
@@ -224,20 +181,10 @@ void confirm_sheet(ExplorerState& state)
     state.sheet.reset();
     if (!sheet.confirm)
         return;
-    switch (*sheet.confirm) {
-    case ConfirmKind::PermanentDelete:
-        apply(state, fileops::delete_permanently(sheet.payload, state.trash_undo));
-        return;
-    case ConfirmKind::EmptyTrash:
-        apply(state, fileops::empty_trash(state.trash_undo));
-        return;
-    case ConfirmKind::DestructiveEviction:
-    case ConfirmKind::ApplySafeMerge:
-    case ConfirmKind::ChooseNearbyDestination:
-    case ConfirmKind::NearbyRetry:
-        // Their features are not built; nothing else opens these sheets.
-        return;
-    }
+    if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm))
+        show_trash_outcome(state, fileops::delete_permanently(purge->paths, state.trash_undo));
+    else
+        show_trash_outcome(state, fileops::empty_trash(state.trash_undo));
 }
 
 namespace {
@@ -256,47 +203,40 @@ namespace {
 
     void open_rename_on(ExplorerState& state, std::filesystem::path const& path, fileops::ItemKind kind)
     {
-        state.inline_rename_open = true;
-        state.rename_target = path;
-        state.pending_rename_text = path.filename().string();
-        state.pending_rename_selection = fileops::rename_stem_length(*state.pending_rename_text, kind);
+        auto name = path.filename().string();
+        auto selection = fileops::rename_stem_length(name, kind);
+        state.rename = RenameSession { path, std::move(name), selection };
         state.notice.reset();
         state.redraw = true;
     }
 
-    void after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
+    base::Result<void> after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
     {
-        if (outcome.created) {
-            reload_current_folder(state);
-            select_path(state, *outcome.created);
-        }
         report(state, outcome.notice);
-        if (outcome.created)
-            open_rename_on(state, *outcome.created, kind);
+        if (!outcome.created)
+            return base::fail(outcome.error.value_or(*state.notice));
+        reload_current_folder(state);
+        select_path(state, *outcome.created);
+        open_rename_on(state, *outcome.created, kind);
+        return {};
     }
 
 }
 
-void new_folder_here(ExplorerState& state, std::string const& name)
+base::Result<void> new_folder_here(ExplorerState& state, std::string const& name)
 {
-    if (!pass_read_only_guard(state, FileCommand::NewFolder))
-        return;
-    auto typed = name.empty() ? i18n::translate("files-new-folder-default-name") : name;
-    after_create(state, fileops::new_folder(state.current_path, typed, message_resolver()), fileops::ItemKind::Folder);
+    return after_create(
+        state, fileops::new_folder(state.current_path, name, message_resolver()), fileops::ItemKind::Folder);
 }
 
-void new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
+base::Result<void> new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
 {
-    if (!pass_read_only_guard(state, FileCommand::NewFileFromTemplate))
-        return;
-    after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
+    return after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
         fileops::ItemKind::File);
 }
 
 void begin_rename(ExplorerState& state)
 {
-    if (!pass_read_only_guard(state, FileCommand::BeginRename))
-        return;
     auto primary = state.selection.primary();
     if (!primary || *primary >= state.entries.size())
         return;
@@ -306,9 +246,9 @@ void begin_rename(ExplorerState& state)
 
 void commit_rename(ExplorerState& state, std::string const& typed)
 {
-    if (!state.rename_target || !pass_read_only_guard(state, FileCommand::CommitRename))
+    if (!state.rename)
         return;
-    auto outcome = fileops::commit_rename(*state.rename_target, typed, message_resolver());
+    auto outcome = fileops::commit_rename(state.rename->target, typed, message_resolver());
     if (outcome.renamed) {
         reload_current_folder(state);
         select_path(state, *outcome.renamed);
@@ -321,16 +261,12 @@ void commit_rename(ExplorerState& state, std::string const& typed)
 
 void cancel_rename(ExplorerState& state)
 {
-    state.inline_rename_open = false;
-    state.rename_target.reset();
-    state.pending_rename_text.reset();
+    state.rename.reset();
     state.redraw = true;
 }
 
 base::Result<void> rename_entry(ExplorerState& state, std::filesystem::path const& path, std::string const& typed)
 {
-    if (!pass_read_only_guard(state, FileCommand::CommitRename))
-        return {};
     auto outcome = fileops::commit_rename(path, typed, message_resolver());
     if (outcome.renamed)
         reload_current_folder(state);

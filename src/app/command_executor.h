@@ -1,8 +1,8 @@
 #pragma once
 
-// The command executor for local file operations: the read-only guard for
-// archive locations, the operation, the re-read of the current folder when
-// it changed, and the one notice that reports the result.
+// The handlers of the local file operations: the operation, the re-read of
+// the current folder when it changed, and the one notice that reports the
+// result. apply() guards them against archive locations first.
 
 #include "app/explorer_state.h"
 #include "base/result.h"
@@ -12,38 +12,8 @@
 
 namespace files::app {
 
-enum class FileCommand : std::uint8_t {
-    Copy,
-    Cut,
-    Paste,
-    DropOnFolder,
-    ArmDrag,
-    MoveToTrash,
-    UndoMoveToTrash,
-    Restore,
-    DeletePermanently,
-    RequestEmptyTrash,
-    EmptyTrash,
-    NewFolder,
-    NewFileFromTemplate,
-    BeginRename,
-    CommitRename,
-    CancelRename,
-    ExtractSelected,
-    ExtractBrowsed,
-    CompressSelection,
-    OpenTerminal,
-};
-
-// True for the commands an archive location refuses.
-bool refused_in_archive(FileCommand command);
-
 // True when the current location lies inside an archive file.
 bool is_archive_location(ExplorerState const& state);
-
-// The guard: inside an archive a refused command sets files-archive-read-only
-// and answers false; otherwise true.
-bool pass_read_only_guard(ExplorerState& state, FileCommand command);
 
 // Resolves a message in the current locale.
 std::string resolve_message(fileops::Message const& message);
@@ -53,7 +23,8 @@ fileops::MessageResolver message_resolver();
 void report(ExplorerState& state, fileops::Message const& message);
 
 // Re-reads the current folder, keeping the location and the selection by
-// identity, so a report and the new listing arrive together.
+// identity, so a report and the new listing arrive together; counted in
+// ExplorerState::reads.
 void reload_current_folder(ExplorerState& state);
 
 void copy_selection(ExplorerState& state);
@@ -77,13 +48,17 @@ void request_permanent_delete(ExplorerState& state);
 void request_empty_trash(ExplorerState& state);
 // Runs what the open sheet asks to confirm, and closes it.
 void confirm_sheet(ExplorerState& state);
-// True when the current folder is the Trash's files folder.
+// True when the current folder is the Trash's files folder. The one test of
+// "is this the Trash" in the explorer.
 bool is_trash_location(ExplorerState const& state);
+// Whether `path` is the Trash files folder the explorer shows.
+bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& path);
 
 // New folder and new file from a template: created, the folder re-read,
-// the new entry selected and the inline rename opened on it.
-void new_folder_here(ExplorerState& state, std::string const& name);
-void new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path);
+// the new entry selected and the inline rename opened on it. A failure sets
+// the notice and answers the creation's failure text.
+base::Result<void> new_folder_here(ExplorerState& state, std::string const& name);
+base::Result<void> new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path);
 // Inline rename of the primary selected entry.
 void begin_rename(ExplorerState& state);
 // Validates and renames; a failure keeps the editor open with the text.

@@ -1,6 +1,8 @@
 #include "app/explorer_actions.h"
 
+#include "app/command.h"
 #include "app/command_executor.h"
+#include "app/command_table.h"
 #include "app/properties.h"
 #include "base/path_compare.h"
 #include "command/action_ids.h"
@@ -148,107 +150,6 @@ namespace {
         return std::nullopt;
     }
 
-    void save_favourites_quietly(ExplorerState const& state)
-    {
-        // A favourites file that cannot be written leaves the list in memory.
-        (void)favorites::save_favourites(state.config_folder, state.favourites);
-    }
-
-    InvokeResult run_folder_command(ExplorerState& state, LoadHooks const& hooks, std::string const& command)
-    {
-        if (command == "up")
-            go_up(state, hooks);
-        else if (command == "back")
-            go_back(state, hooks);
-        else if (command == "forward")
-            go_forward(state, hooks);
-        else if (command == "list")
-            state.view_mode = ViewMode::List;
-        else if (command == "grid")
-            state.view_mode = ViewMode::Grid;
-        else if (command == "sort-name")
-            set_sort_key(state, model::SortKey::Name);
-        else if (command == "sort-size")
-            set_sort_key(state, model::SortKey::Size);
-        else if (command == "sort-type")
-            set_sort_key(state, model::SortKey::Type);
-        else if (command == "sort-modified")
-            set_sort_key(state, model::SortKey::Modified);
-        else if (command == "sort-ascending")
-            set_sort_descending(state, false);
-        else if (command == "sort-descending")
-            set_sort_descending(state, true);
-        else if (command == "zoom-in")
-            set_zoom(state, state.zoom_level + 1);
-        else if (command == "zoom-out")
-            set_zoom(state, state.zoom_level - 1);
-        else if (command == "hidden")
-            toggle_hidden(state, hooks);
-        else if (command == "shortcuts")
-            state.sheet = keyboard_shortcuts_sheet();
-        else if (command == "undo-trash")
-            undo_trash(state);
-        else if (command == "empty-trash") {
-            if (!is_trash_location(state))
-                return InvokeResult::failed(invalid_kind_text);
-            request_empty_trash(state);
-        } else if (command == "terminal") {
-            if (auto started = open_terminal_here(state); !started)
-                return InvokeResult::failed(started.error().text());
-        } else if (command == "add-favorite" || command == "remove-favorite") {
-            if (!current_is_folder(state))
-                return InvokeResult::failed("the current location cannot be a favourite");
-            if (command == "add-favorite")
-                favorites::add_favourite(state.favourites, state.current_path, state.place_context);
-            else
-                favorites::remove_favourite(state.favourites, state.current_path);
-            save_favourites_quietly(state);
-        } else {
-            return InvokeResult::failed(invalid_kind_text);
-        }
-        state.redraw = true;
-        return InvokeResult::handled();
-    }
-
-    InvokeResult run_entry_command(ExplorerState& state, std::vector<std::string> const& parts)
-    {
-        if (parts.empty())
-            return InvokeResult::failed("missing file command");
-        if (parts.size() < 2)
-            return InvokeResult::failed("missing file resource");
-        auto index = find_entry(state, parts[1]);
-        if (!index)
-            return InvokeResult::failed("file entry is no longer visible");
-        auto const& command = parts[0];
-        state.selection.select_only(*index);
-        bool const in_trash = is_trash_location(state);
-        if (command == "trash" && in_trash)
-            return InvokeResult::failed(std::string(fileops::already_in_trash_text));
-        if (command == "copy")
-            copy_selection(state);
-        else if (command == "trash") {
-            if (auto trashed = trash_selection(state); !trashed)
-                return InvokeResult::failed(trashed.error().text());
-        } else if (command == "restore" && in_trash)
-            restore_selection(state);
-        else if (command == "purge" && in_trash)
-            request_permanent_delete(state);
-        else if (command == "cut")
-            cut_selection(state);
-        else if (command == "properties")
-            open_properties(state);
-        else if (command == "compress")
-            compress_selected(state);
-        else if (command == "extract") {
-            if (!fileops::is_supported_archive(state.entries[*index].path))
-                return InvokeResult::not_handled();
-            extract_selected(state);
-        } else
-            return InvokeResult::not_handled();
-        state.redraw = true;
-        return InvokeResult::handled();
-    }
-
     bool kind_accepted(std::string const& action_id, int kind)
     {
         auto decoded = ui::invocation_kind_from_value(kind);
@@ -332,7 +233,7 @@ namespace {
     {
         std::vector<ui::Resource> resources;
         resources.push_back(folder_resource(state));
-        if (auto folder = fileops::templates_folder()) {
+        if (auto const& folder = state.templates_folder) {
             bool const can_create = current_is_folder(state);
             for (auto const& template_path : fileops::list_templates(*folder)) {
                 auto label = resolve_message(fileops::template_label(template_path));
@@ -392,13 +293,11 @@ std::vector<ui::Resource> explorer_resource_range(ExplorerState const& state, st
 void open_path(ExplorerState& state, LoadHooks const& hooks, std::filesystem::path const& path, bool is_folder)
 {
     if (auto location = fileops::archive_location(path)) {
-        std::error_code ec;
         bool const archive_file_itself = location->inner_path.empty();
         if (archive_file_itself || is_folder) {
             navigate(state, path, hooks);
             return;
         }
-        (void)ec;
         set_notice(state, i18n::translate("files-archive-open-after-extract"));
         return;
     }
@@ -417,63 +316,174 @@ void open_entry(ExplorerState& state, LoadHooks const& hooks, model::Entry const
     open_path(state, hooks, path, entry.opens_as_folder());
 }
 
-InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::ActionInvocation const& invocation)
+namespace {
+
+    InvokeResult answer(CommandOutcome const& outcome)
+    {
+        if (!outcome.result)
+            return InvokeResult::failed(outcome.result.error().text());
+        return InvokeResult::handled();
+    }
+
+    // The refusal of a command that is not available here, when it is not.
+    std::optional<InvokeResult> refusal(ExplorerState const& state, CommandRow const& row)
+    {
+        switch (row.availability) {
+        case Availability::Always:
+            return std::nullopt;
+        case Availability::CurrentFolder:
+            if (current_is_folder(state))
+                return std::nullopt;
+            return InvokeResult::failed("the current location cannot be a favourite");
+        case Availability::InTrash:
+            if (is_trash_location(state))
+                return std::nullopt;
+            return InvokeResult::failed(invalid_kind_text);
+        case Availability::TrashEntry:
+            if (is_trash_location(state))
+                return std::nullopt;
+            return InvokeResult::not_handled();
+        case Availability::OutsideTrash:
+            if (!is_trash_location(state))
+                return std::nullopt;
+            return InvokeResult::failed(std::string(fileops::already_in_trash_text));
+        case Availability::ClipboardFilled:
+            if (!state.clipboard.items.empty())
+                return std::nullopt;
+            return InvokeResult::failed(std::string(fileops::clipboard_empty_text));
+        case Availability::ArchiveEntry: {
+            auto primary = state.selection.primary();
+            if (primary && *primary < state.entries.size()
+                && fileops::is_supported_archive(state.entries[*primary].path))
+                return std::nullopt;
+            return InvokeResult::not_handled();
+        }
+        }
+        return InvokeResult::not_handled();
+    }
+
+    InvokeResult run_row(ExplorerState& state, CommandRow const& row, Command const& command)
+    {
+        if (auto refused = refusal(state, row))
+            return *refused;
+        return answer(apply(state, command));
+    }
+
+    InvokeResult run_folder_command(ExplorerState& state, std::string const& name, int kind)
+    {
+        auto const* row = find_command(Surface::FolderCommand, name);
+        if (!row || ui::invocation_kind_from_value(kind) != row->kind)
+            return InvokeResult::failed(invalid_kind_text);
+        auto command = row->make();
+        // The favourite commands act on the current folder.
+        if (auto* add = std::get_if<cmd::AddFavourite>(&command))
+            add->path = state.current_path;
+        if (auto* remove = std::get_if<cmd::RemoveFavourite>(&command))
+            remove->path = state.current_path;
+        return run_row(state, *row, command);
+    }
+
+    InvokeResult run_entry_command(ExplorerState& state, std::vector<std::string> const& parts, int kind)
+    {
+        if (parts.empty())
+            return InvokeResult::failed("missing file command");
+        if (parts.size() < 2)
+            return InvokeResult::failed("missing file resource");
+        auto const* row = find_command(Surface::EntryCommand, parts[0]);
+        auto declared = row ? std::optional(row->kind) : planned_entry_command_kind(parts[0]);
+        if (!declared)
+            return InvokeResult::not_handled();
+        if (ui::invocation_kind_from_value(kind) != declared)
+            return InvokeResult::failed(invalid_kind_text);
+        auto index = find_entry(state, parts[1]);
+        if (!index)
+            return InvokeResult::failed("file entry is no longer visible");
+        state.selection.select_only(*index);
+        if (!row)
+            return InvokeResult::not_handled();
+        return run_row(state, *row, row->make());
+    }
+
+    std::optional<InvokeResult> run_own_action(ExplorerState& state, ui::ActionInvocation const& invocation)
+    {
+        auto const& id = invocation.action_id;
+        auto const* row = find_command(Surface::Action, id);
+        if (!row || ui::invocation_kind_from_value(invocation.kind) != row->kind)
+            return std::nullopt;
+        if (auto refused = refusal(state, *row))
+            return *refused;
+        if (id == "files.refresh" || id == "files.paste")
+            return run_row(state, *row, row->make());
+        if (id == "files.open") {
+            auto address = command::decode_string(invocation.payload_json);
+            if (!address)
+                return InvokeResult::failed(address.error().text());
+            if (auto index = find_entry(state, *address)) {
+                auto const& entry = state.entries[*index];
+                return run_row(state, *row, cmd::OpenEntry { entry.path, entry.opens_as_folder() });
+            }
+            if (auto place = find_place(state, *address))
+                return run_row(state, *row, cmd::OpenFolder { place->path });
+            return InvokeResult::failed("file location is no longer available");
+        }
+        if (id == "files.new-folder") {
+            auto name = command::decode_string(invocation.payload_json);
+            // A NUL byte cannot even be read as JSON text; say why in words.
+            if (!name && invocation.payload_json.find('\0') != std::string::npos)
+                return InvokeResult::failed(i18n::translate("files-name-nul"));
+            if (!name)
+                return InvokeResult::failed(name.error().text());
+            return run_row(state, *row, cmd::NewFolder { invocation.args.value().value_or(*name) });
+        }
+        if (id == "files.rename") {
+            auto parts = command::decode_string_array(invocation.payload_json);
+            if (!parts)
+                return InvokeResult::failed(parts.error().text());
+            if (parts->size() < 2)
+                return InvokeResult::failed("missing new file name");
+            auto index = find_entry(state, (*parts)[0]);
+            if (!index)
+                return InvokeResult::failed("file entry is no longer visible");
+            return run_row(state, *row, cmd::RenameEntry { state.entries[*index].path, (*parts)[1] });
+        }
+        if (id == "files.new-from-template") {
+            auto template_path = command::decode_string(invocation.payload_json);
+            if (!template_path)
+                return InvokeResult::failed(template_path.error().text());
+            if (!state.templates_folder)
+                return InvokeResult::failed("the Templates directory is unavailable");
+            auto templates = fileops::list_templates(*state.templates_folder);
+            if (std::ranges::find(templates, std::filesystem::path(*template_path)) == templates.end())
+                return InvokeResult::failed("the template is no longer available");
+            return run_row(state, *row, cmd::NewFromTemplate { *template_path });
+        }
+        return std::nullopt;
+    }
+
+}
+
+InvokeResult invoke_action(ExplorerState& state, ui::ActionInvocation const& invocation)
 {
     auto const& id = invocation.action_id;
     if (!command::is_handled_action(id) || id == ui::control_invoke_action)
         return InvokeResult::not_handled();
 
     if (id == "files.folder-command") {
-        auto command = command::decode_string(invocation.payload_json);
-        if (!command)
-            return InvokeResult::failed(command.error().text());
-        auto declared = command::folder_command_kind(*command);
-        if (!declared || ui::invocation_kind_from_value(invocation.kind) != declared)
-            return InvokeResult::failed(invalid_kind_text);
-        return run_folder_command(state, hooks, *command);
+        auto name = command::decode_string(invocation.payload_json);
+        if (!name)
+            return InvokeResult::failed(name.error().text());
+        return run_folder_command(state, *name, invocation.kind);
     }
     if (id == "files.entry-command") {
         auto parts = command::decode_string_array(invocation.payload_json);
         if (!parts)
             return InvokeResult::failed(parts.error().text());
-        if (parts->size() >= 2) {
-            auto declared = command::entry_command_kind((*parts)[0]);
-            if (!declared)
-                return InvokeResult::not_handled();
-            if (ui::invocation_kind_from_value(invocation.kind) != declared)
-                return InvokeResult::failed(invalid_kind_text);
-        }
-        return run_entry_command(state, *parts);
+        return run_entry_command(state, *parts, invocation.kind);
     }
     if (!kind_accepted(id, invocation.kind))
         return InvokeResult::not_handled();
-
-    if (id == "files.refresh") {
-        reload(state, hooks);
-        return InvokeResult::handled();
-    }
-    if (id == "files.paste") {
-        if (state.clipboard.items.empty())
-            return InvokeResult::failed(std::string(fileops::clipboard_empty_text));
-        auto pasted = paste_clipboard_here(state);
-        if (!pasted)
-            return InvokeResult::failed(pasted.error().text());
-        return InvokeResult::handled();
-    }
-    if (id == "files.open") {
-        auto address = command::decode_string(invocation.payload_json);
-        if (!address)
-            return InvokeResult::failed(address.error().text());
-        if (auto index = find_entry(state, *address)) {
-            open_entry(state, hooks, state.entries[*index]);
-            return InvokeResult::handled();
-        }
-        if (auto place = find_place(state, *address)) {
-            navigate(state, place->path, hooks);
-            return InvokeResult::handled();
-        }
-        return InvokeResult::failed("file location is no longer available");
-    }
+    if (auto result = run_own_action(state, invocation))
+        return *result;
     if (id == "files.reveal-record") {
         auto text = command::decode_string(invocation.payload_json);
         if (!text)
@@ -482,47 +492,7 @@ InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::Act
             return InvokeResult::failed("invalid collaborative record id");
         return InvokeResult::failed("collaborative record is not indexed yet");
     }
-    if (id == "files.new-folder") {
-        auto name = command::decode_string(invocation.payload_json);
-        // A NUL byte cannot even be read as JSON text; say why in words.
-        if (!name && invocation.payload_json.find('\0') != std::string::npos)
-            return InvokeResult::failed(i18n::translate("files-name-nul"));
-        if (!name)
-            return InvokeResult::failed(name.error().text());
-        auto typed = invocation.args.value().value_or(*name);
-        new_folder_here(state, typed);
-        if (!state.inline_rename_open && state.notice)
-            return InvokeResult::failed(*state.notice);
-        return InvokeResult::handled();
-    }
-    if (id == "files.rename") {
-        auto parts = command::decode_string_array(invocation.payload_json);
-        if (!parts)
-            return InvokeResult::failed(parts.error().text());
-        if (parts->size() < 2)
-            return InvokeResult::failed("missing new file name");
-        auto index = find_entry(state, (*parts)[0]);
-        if (!index)
-            return InvokeResult::failed("file entry is no longer visible");
-        auto renamed = rename_entry(state, state.entries[*index].path, (*parts)[1]);
-        if (!renamed)
-            return InvokeResult::failed(renamed.error().text());
-        return InvokeResult::handled();
-    }
-    if (id == "files.new-from-template") {
-        auto template_path = command::decode_string(invocation.payload_json);
-        if (!template_path)
-            return InvokeResult::failed(template_path.error().text());
-        auto folder = fileops::templates_folder();
-        if (!folder)
-            return InvokeResult::failed("the Templates directory is unavailable");
-        auto templates = fileops::list_templates(*folder);
-        if (std::find(templates.begin(), templates.end(), std::filesystem::path(*template_path)) == templates.end())
-            return InvokeResult::failed("the template is no longer available");
-        new_file_from_template_here(state, *template_path);
-        return InvokeResult::handled();
-    }
-    // The remaining ids belong to features that are not built yet.
+    // The explorer runs nothing for the remaining ids.
     return InvokeResult::not_handled();
 }
 

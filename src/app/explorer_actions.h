@@ -26,9 +26,10 @@ ui::Resource entry_resource(ExplorerState const& state, std::size_t index);
 std::string entry_address(model::Entry const& entry);
 
 // Runs an invocation of any handled action id except control invocations,
-// which the widget hands to its controls. Answers not handled for ids and
-// kinds the explorer does not accept.
-ui::InvokeResult invoke_action(ExplorerState& state, LoadHooks const& hooks, ui::ActionInvocation const& invocation);
+// which the widget hands to its controls: decodes it into a command through
+// the command table and applies it. Answers not handled for ids and kinds the
+// explorer does not accept.
+ui::InvokeResult invoke_action(ExplorerState& state, ui::ActionInvocation const& invocation);
 
 // Opens a path as a double click does: folders and archive locations are
 // navigated to, a file inside an archive sets a notice, any other file goes

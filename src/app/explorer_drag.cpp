@@ -4,7 +4,6 @@
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
 #include "base/path_compare.h"
-#include "favorites/favourites_file.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
 #include "places_sidebar/places_sidebar.h"
@@ -19,32 +18,32 @@ namespace files::app {
 
 void FileExplorerWidget::begin_drag(std::size_t index, std::string const& path)
 {
-    if (!pass_read_only_guard(m_state, FileCommand::ArmDrag))
+    if (!run(cmd::StartDrag {}).result)
         return;
-    m_state.drag_under_way = true;
-    m_state.drag_armed = true;
-    m_state.drag_outside = false;
+    DragSession drag;
     // Dragging a selected entry carries the whole selection; any other entry
     // goes alone.
-    m_state.dragged_paths
+    drag.paths
         = m_state.selection.is_selected(index) ? m_state.selected_paths() : std::vector<std::filesystem::path> { path };
     std::error_code ec;
-    m_state.drag_first_is_folder
-        = !m_state.dragged_paths.empty() && std::filesystem::is_directory(m_state.dragged_paths.front(), ec);
-    m_state.drop_target.reset();
+    drag.first_is_folder = !drag.paths.empty() && std::filesystem::is_directory(drag.paths.front(), ec);
+    m_state.drag = std::move(drag);
 }
 
 void FileExplorerWidget::update_drop_target(ui::Point point)
 {
-    m_state.drop_target.reset();
-    if (m_state.drag_outside)
+    if (!m_state.drag)
+        return;
+    auto& drag = *m_state.drag;
+    drag.drop_target.reset();
+    if (drag.outside)
         return;
     if (m_drop_targets && m_scroll->bounds().contains(point)) {
         // Targets are published in the file view's scrolled coordinates.
         ui::Point content { point.x, point.y + m_state.scroll_offset->y };
         for (auto const& target : *m_drop_targets) {
             if (target.rect.contains(content)) {
-                m_state.drop_target = std::filesystem::path(target.path);
+                drag.drop_target = std::filesystem::path(target.path);
                 return;
             }
         }
@@ -54,50 +53,46 @@ void FileExplorerWidget::update_drop_target(ui::Point point)
         if (auto row = geometry.row_at(point)) {
             auto places = favorites::sidebar_places(m_state.favourites, m_state.system_places);
             if (*row < places.size())
-                m_state.drop_target = places[*row].path;
+                drag.drop_target = places[*row].path;
         }
     }
 }
 
 void FileExplorerWidget::drop(ui::Point point)
 {
-    bool const outside = m_state.drag_outside;
+    if (!m_state.drag)
+        return;
+    bool const outside = m_state.drag->outside;
     if (!outside)
         update_drop_target(point);
     bool const pin = !outside && drop_would_pin(point);
-    auto dragged = std::move(m_state.dragged_paths);
-    auto target = std::move(m_state.drop_target);
-    m_state.drag_under_way = false;
-    m_state.drag_armed = false;
-    m_state.drag_outside = false;
-    m_state.dragged_paths.clear();
-    m_state.drop_target.reset();
+    auto dragged = std::move(m_state.drag->paths);
+    auto target = std::move(m_state.drag->drop_target);
+    m_state.drag.reset();
     if (outside) {
         ui::desktop().start_file_drag(dragged);
         return;
     }
     if (target) {
-        drop_on_folder(m_state, std::move(dragged), *target);
+        (void)run(cmd::DropOnFolder { std::move(dragged), *target });
         return;
     }
-    if (pin
-        && favorites::add_favourite(m_state.favourites, dragged.front(), m_state.place_context)
-            == favorites::FavouriteChange::Changed)
-        (void)favorites::save_favourites(m_state.config_folder, m_state.favourites);
+    if (pin)
+        (void)run(cmd::AddFavourite { dragged.front() });
 }
 
 bool FileExplorerWidget::drop_would_pin(ui::Point point) const
 {
-    return !m_state.drop_target && m_state.drag_armed && m_state.dragged_paths.size() == 1
-        && m_state.drag_first_is_folder && !m_shell->sidebar_rect().is_empty()
+    return m_state.drag && !m_state.drag->drop_target && m_state.drag->paths.size() == 1
+        && m_state.drag->first_is_folder && !m_shell->sidebar_rect().is_empty()
         && m_shell->sidebar_rect().contains(point);
 }
 
 std::optional<ui::Rect> FileExplorerWidget::drop_target_rect() const
 {
-    if (!m_state.drop_target)
+    if (!m_state.drag || !m_state.drag->drop_target)
         return std::nullopt;
-    auto const target = m_state.drop_target->native();
+    auto const target = m_state.drag->drop_target->native();
     if (m_drop_targets && m_scroll->bounds().contains(m_state.last_cursor)) {
         for (auto const& candidate : *m_drop_targets) {
             if (base::same_path(candidate.path, target))
@@ -130,15 +125,15 @@ void FileExplorerWidget::draw_drop_feedback(ui::Painter& painter)
 
 void FileExplorerWidget::draw_drag_image(ui::Painter& painter)
 {
-    if (!m_state.drag_under_way || m_state.dragged_paths.empty() || m_state.drag_outside)
+    if (!m_state.drag || m_state.drag->paths.empty() || m_state.drag->outside)
         return;
     draw_drop_feedback(painter);
     auto const& theme = painter.theme();
-    auto const& first = m_state.dragged_paths.front();
-    bool const folder = m_state.drag_first_is_folder;
-    std::string label = m_state.dragged_paths.size() == 1
-        ? model::display_name(first.filename().native())
-        : i18n::translate_with("files-drag-items", { { "count", m_state.dragged_paths.size() } });
+    auto const& paths = m_state.drag->paths;
+    auto const& first = paths.front();
+    bool const folder = m_state.drag->first_is_folder;
+    std::string label = paths.size() == 1 ? model::display_name(first.filename().native())
+                                          : i18n::translate_with("files-drag-items", { { "count", paths.size() } });
     auto width = std::min(260.0, painter.text().measure(label, ui::Font { 13, ui::FontWeight::Medium }).width + 56);
     auto at = m_state.last_cursor;
     ui::Rect card { at.x + 12, at.y + 8, at.x + 12 + width, at.y + 8 + 40 };

@@ -17,6 +17,8 @@ namespace files::app {
 
 void FileExplorerWidget::draw(ui::Painter& painter)
 {
+    // A finished effect shows in the frame that follows it.
+    (void)poll_effect(m_state);
     auto const& theme = painter.theme();
     painter.fill_rect(m_bounds, theme.window);
     if (!m_bounds.is_empty() && !m_laid_out)
@@ -37,7 +39,7 @@ void FileExplorerWidget::draw(ui::Painter& painter)
         painter.fill_rect(m_shell->scrim_rect(), m_shell->scrim_color());
     m_toolbar->draw(painter);
     draw_empty_placeholder(painter);
-    if (m_state.inline_rename_open && *m_editor_cell)
+    if (m_state.rename && *m_editor_cell)
         m_rename_input.draw(painter);
     m_state.redraw = false;
 }
@@ -143,9 +145,10 @@ void FileExplorerWidget::draw_sheet(ui::Painter& painter)
     }
     if (sheet.confirm) {
         auto button = sheet_confirm_rect(rect);
-        auto fill = is_destructive(*sheet.confirm) ? theme.destructive : theme.accent;
+        auto const kind = confirm_kind(*sheet.confirm);
+        auto fill = is_destructive(kind) ? theme.destructive : theme.accent;
         painter.fill_rounded_rect(button, 8, fill);
-        painter.draw_text(i18n::translate(confirm_label_id(*sheet.confirm)), button,
+        painter.draw_text(i18n::translate(confirm_label_id(kind)), button,
             ui::TextStyle {
                 ui::Font { 13, ui::FontWeight::Semibold }, ui::Color::rgb(0xFFFFFF), ui::TextAlign::Center });
     }

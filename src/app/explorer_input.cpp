@@ -4,6 +4,7 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
+#include "app/key_map.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
@@ -58,11 +59,11 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     note_event_for_tooltip(event);
 
     auto result = ui::EventResult::Ignored;
-    if (m_state.drag_under_way) {
+    if (m_state.drag) {
         if (std::holds_alternative<ui::PointerLeft>(event))
-            m_state.drag_outside = true;
+            m_state.drag->outside = true;
         if (auto const* moved = std::get_if<ui::PointerMoved>(&event)) {
-            m_state.drag_outside = !m_bounds.contains(moved->position);
+            m_state.drag->outside = !m_bounds.contains(moved->position);
             update_drop_target(moved->position);
             m_state.redraw = true;
         }
@@ -80,15 +81,15 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         result = ui::EventResult::Handled;
     } else if (m_state.sheet) {
         result = handle_sheet_event(event);
-    } else if (m_state.inline_rename_open && std::holds_alternative<ui::KeyPressed>(event)) {
+    } else if (m_state.rename && std::holds_alternative<ui::KeyPressed>(event)) {
         result = handle_rename_event(event);
-    } else if (m_state.inline_rename_open && std::holds_alternative<ui::PointerPressed>(event)
+    } else if (m_state.rename && std::holds_alternative<ui::PointerPressed>(event)
         && m_rename_input.bounds().contains(*ui::event_position(event))) {
         result = handle_rename_event(event);
-    } else if (m_state.drag_under_way && is_primary_release(event)) {
+    } else if (m_state.drag && is_primary_release(event)) {
         drop(std::get<ui::PointerReleased>(event).position);
         result = ui::EventResult::Handled;
-    } else if (m_state.drag_under_way && std::holds_alternative<ui::PointerMoved>(event)) {
+    } else if (m_state.drag && std::holds_alternative<ui::PointerMoved>(event)) {
         result = ui::EventResult::Handled;
     } else if (m_menu.is_open() && handle_menu_event(event) == ui::EventResult::Handled) {
         // An open menu is modal; a secondary press outside it closes it and
@@ -121,7 +122,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         m_shell->handle_event(ui::PointerMoved { m_state.last_cursor, {} });
     }
     if (m_retry.take_control_invocation())
-        reload();
+        (void)run(cmd::Reload {});
     // A menu asked for with the keyboard starts with its first item highlighted.
     m_menu_from_keyboard = std::holds_alternative<ui::KeyPressed>(event);
     drain_messages();
@@ -141,25 +142,23 @@ ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)
     if (is_primary_release(event)) {
         auto point = std::get<ui::PointerReleased>(event).position;
         if (m_state.sheet->confirm && sheet_confirm_rect(rect).contains(point))
-            confirm_sheet();
+            app::confirm_sheet(m_state);
         else if (sheet_close_zone(rect).contains(point) || !rect.contains(point))
             m_state.sheet.reset();
     } else if (auto const* key = std::get_if<ui::KeyPressed>(&event)) {
         if (key->is(ui::Key::Escape))
             m_state.sheet.reset();
         else if (key->is(ui::Key::Enter) && m_state.sheet->confirm)
-            confirm_sheet();
+            app::confirm_sheet(m_state);
     }
     m_state.redraw = true;
     return ui::EventResult::Handled;
 }
 
-void FileExplorerWidget::confirm_sheet() { app::confirm_sheet(m_state); }
-
 ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
 {
     if (m_state.load_error && !key.composing && (key.is(ui::Key::Enter) || key.is(ui::Key::Space))) {
-        reload();
+        (void)run(cmd::Reload {});
         return ui::EventResult::Handled;
     }
     if (handle_focus_key(key) == ui::EventResult::Handled) {
@@ -168,7 +167,6 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
     }
     bool const primary = key.modifiers.primary();
     bool const shift = key.modifiers.shift;
-    bool const alt = key.modifiers.alt && !primary && !shift;
     if (type_ahead(key)) {
         m_state.redraw = true;
         return ui::EventResult::Handled;
@@ -177,19 +175,18 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
     m_typed.clear();
     m_typed_lapses_at.reset();
     m_typed_fresh = false;
-    if (alt && key.is(ui::Key::Left))
-        back();
-    else if (alt && key.is(ui::Key::Right))
-        forward();
-    else if (alt && key.is(ui::Key::Up))
-        up();
-    else if (key.modifiers.alt && moves_selection(key))
+    if (auto command = key_command(key)) {
+        // Delete takes the key also without a selection; Escape only clears one.
+        bool const nothing_selected = m_state.selection.empty();
+        if (std::holds_alternative<cmd::ClearSelection>(*command) && nothing_selected)
+            return ui::EventResult::Ignored;
+        if (!(std::holds_alternative<cmd::MoveToTrash>(*command) && nothing_selected))
+            (void)run(*command);
+    } else if (key.modifiers.alt && moves_selection(key))
         // Alt with an arrow is a navigation chord; it never moves the selection.
         return ui::EventResult::Ignored;
     else if (key.is(ui::Key::Menu) || (shift && key.is(ui::Key::F10)))
         open_keyboard_context_menu();
-    else if (key.is(ui::Key::Enter))
-        open_primary();
     else if (key.is(ui::Key::Down))
         move_primary(1, shift, false);
     else if (key.is(ui::Key::Up))
@@ -202,53 +199,12 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
         move_primary(static_cast<std::ptrdiff_t>(page_step()), shift, false);
     else if (key.is(ui::Key::PageUp))
         move_primary(-static_cast<std::ptrdiff_t>(page_step()), shift, false);
-    else if (key.is(ui::Key::Backspace))
-        up();
-    else if (key.is(ui::Key::Delete)) {
-        if (!m_state.selection.empty())
-            trash_selection(m_state);
-    } else if (key.is(ui::Key::Escape) && !m_state.selection.empty())
-        m_state.selection.clear();
-    else if (key.is(ui::Key::F1) || key.text == "?")
-        m_state.sheet = keyboard_shortcuts_sheet();
-    else if (key.is(ui::Key::F5))
-        reload();
-    else if (key.is(ui::Key::F2))
-        begin_rename(m_state);
-    else if (primary && shift && text_is(key, 'n'))
-        new_folder_here(m_state, {});
     else if (primary && text_is(key, 'l'))
         m_toolbar->path_bar().begin_edit();
-    else if (primary && text_is(key, 'a'))
-        m_state.selection.select_all(m_state.entries.size());
-    else if (primary && text_is(key, 'c'))
-        copy_selection(m_state);
-    else if (primary && text_is(key, 'x'))
-        cut_selection(m_state);
-    else if (primary && text_is(key, 'v'))
-        (void)paste_clipboard_here(m_state);
-    else if (primary && text_is(key, 'z'))
-        undo_trash(m_state);
-    else if (primary && text_is(key, 'h'))
-        toggle_hidden(m_state, m_hooks);
-    else if (primary && key.text == "0")
-        set_zoom(m_state, 0);
-    else if (primary && (key.text == "+" || key.text == "="))
-        set_zoom(m_state, m_state.zoom_level + 1);
-    else if (primary && (key.text == "-" || key.text == "_"))
-        set_zoom(m_state, m_state.zoom_level - 1);
     else
         return ui::EventResult::Ignored;
     m_state.redraw = true;
     return ui::EventResult::Handled;
-}
-
-void FileExplorerWidget::open_primary()
-{
-    auto primary = m_state.selection.primary();
-    if (!primary || *primary >= m_state.entries.size())
-        return;
-    open_entry(m_state, m_hooks, m_state.entries[*primary]);
 }
 
 void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool absolute)
@@ -321,16 +277,17 @@ void FileExplorerWidget::drain_messages()
 {
     for (auto const& message : m_toolbar->take_messages()) {
         std::visit(Overloaded {
-                       [&](toolbar::GoBack const&) { back(); },
-                       [&](toolbar::GoForward const&) { forward(); },
-                       [&](toolbar::GoUp const&) { up(); },
-                       [&](toolbar::SetViewMode const& set) { m_state.view_mode = set.mode; },
-                       [&](toolbar::OpenSortMenu const&) { open_sort_menu(); },
+                       [&](toolbar::GoBack const&) { (void)run(cmd::GoBack {}); },
+                       [&](toolbar::GoForward const&) { (void)run(cmd::GoForward {}); },
+                       [&](toolbar::GoUp const&) { (void)run(cmd::GoUp {}); },
+                       [&](toolbar::SetViewMode const& set) { (void)run(cmd::SetViewMode { set.mode }); },
+                       [&](toolbar::OpenSortMenu const&) { (void)run(cmd::OpenSortMenu {}); },
                        [&](toolbar::OpenViewMenu const&) { open_view_menu(); },
-                       [&](toolbar::ExtractArchive const&) { extract_browsed(m_state); },
-                       [&](path_bar::NavigateToPath const& go) { navigate(go.path); },
+                       [&](toolbar::ExtractArchive const&) { (void)run(cmd::ExtractBrowsed {}); },
+                       [&](path_bar::NavigateToPath const& go) { (void)run(cmd::OpenFolder { go.path }); },
                        [&](path_bar::NavigateToText const& go) {
-                           navigate(favorites::resolve_typed_path(m_state.current_path, go.text, m_state.home_folder));
+                           (void)run(cmd::OpenFolder {
+                               favorites::resolve_typed_path(m_state.current_path, go.text, m_state.home_folder) });
                        },
                    },
             message);
@@ -338,11 +295,9 @@ void FileExplorerWidget::drain_messages()
     }
     for (auto const& message : m_sidebar->take_messages()) {
         std::visit(Overloaded {
-                       [&](places_sidebar::NavigateToPlace const& go) { navigate(go.path); },
+                       [&](places_sidebar::NavigateToPlace const& go) { (void)run(cmd::OpenFolder { go.path }); },
                        [&](places_sidebar::MoveFavourite const& move) {
-                           if (favorites::move_favourite(m_state.favourites, move.from, move.to)
-                               == favorites::FavouriteChange::Changed)
-                               (void)favorites::save_favourites(m_state.config_folder, m_state.favourites);
+                           (void)run(cmd::MoveFavourite { move.from, move.to });
                        },
                        [&](places_sidebar::FavouriteContextMenu const& menu) {
                            open_favourite_menu(menu.path, favourite_menu_anchor(menu.path));
@@ -354,6 +309,8 @@ void FileExplorerWidget::drain_messages()
     for (auto const& message : m_file_view->take_messages()) {
         std::visit(Overloaded {
                        [&](views::EntryClicked const& click) {
+                           if (click.index)
+                               m_state.selection.apply_click(*click.index, views::click_select(click.modifiers));
                            if (!click.index) {
                                m_state.selection.clear();
                                m_state.last_click.reset();
@@ -364,8 +321,10 @@ void FileExplorerWidget::drain_messages()
                            if (m_state.last_click && m_state.last_click->first == *click.index
                                && now - m_state.last_click->second < interval) {
                                m_state.last_click.reset();
-                               if (*click.index < m_state.entries.size())
-                                   open_entry(m_state, m_hooks, m_state.entries[*click.index]);
+                               if (*click.index < m_state.entries.size()) {
+                                   auto const& entry = m_state.entries[*click.index];
+                                   (void)run(cmd::OpenEntry { entry.path, entry.opens_as_folder() });
+                               }
                                return;
                            }
                            m_state.last_click = { *click.index, now };
@@ -376,11 +335,15 @@ void FileExplorerWidget::drain_messages()
                        },
                        [&](views::HeaderSortClicked const& sort) {
                            if (sort.key == m_state.sort_key)
-                               set_sort_descending(m_state, !m_state.sort_descending);
+                               (void)run(cmd::SetSortOrder { !m_state.sort_descending });
                            else
-                               set_sort_key(m_state, sort.key);
+                               (void)run(cmd::SetSortKey { sort.key });
                        },
-                       [&](views::ContextMenuRequested const& menu) { open_context_menu(menu.position); },
+                       [&](views::ContextMenuRequested const& menu) {
+                           if (menu.index && !m_state.selection.is_selected(*menu.index))
+                               m_state.selection.select_only(*menu.index);
+                           open_context_menu(menu.position);
+                       },
                        [&](views::BeginDrag const& drag) { begin_drag(drag.index, drag.path); },
                        [&](views::RedrawNeeded const&) {},
                    },
@@ -388,8 +351,6 @@ void FileExplorerWidget::drain_messages()
         m_state.redraw = true;
     }
 }
-
-bool FileExplorerWidget::dispatch_control_invocation(std::string const&) { return false; }
 
 ui::AccessNode FileExplorerWidget::accessibility() const
 {
@@ -409,9 +370,10 @@ ui::AccessNode FileExplorerWidget::accessibility() const
             dialog.children.emplace_back(
                 "files-sheet-line:" + std::to_string(i), ui::AccessRole::Text, sheet.detail_lines[i]);
         if (sheet.confirm) {
+            auto const kind = confirm_kind(*sheet.confirm);
             ui::AccessNode button(
-                "files-sheet-confirm", ui::AccessRole::Button, i18n::translate(confirm_label_id(*sheet.confirm)));
-            button.description = i18n::translate(confirm_description_id(*sheet.confirm));
+                "files-sheet-confirm", ui::AccessRole::Button, i18n::translate(confirm_label_id(kind)));
+            button.description = i18n::translate(confirm_description_id(kind));
             dialog.children.push_back(std::move(button));
         }
         return dialog;
@@ -430,11 +392,11 @@ ui::AccessNode FileExplorerWidget::accessibility() const
         root.value = status_text(m_state);
     root.children.push_back(m_toolbar->accessibility());
     root.children.push_back(m_shell->accessibility());
-    if (m_menu.is_open() || (m_state.inline_rename_open && *m_editor_cell)) {
+    if (m_menu.is_open() || (m_state.rename && *m_editor_cell)) {
         for (auto& child : root.children)
             clear_focus(child);
     }
-    if (m_state.inline_rename_open && *m_editor_cell)
+    if (m_state.rename && *m_editor_cell)
         root.children.push_back(m_rename_input.accessibility());
     if (m_menu.is_open())
         root.children.push_back(m_menu.accessibility());
@@ -455,7 +417,7 @@ ui::AccessNode FileExplorerWidget::accessibility() const
 bool FileExplorerWidget::perform_action(std::string const& node_id, std::string const& action)
 {
     if (node_id == "files-retry-folder" && action == "activate") {
-        reload();
+        (void)run(cmd::Reload {});
         set_needs_layout();
         return true;
     }

@@ -6,7 +6,6 @@
 #include "app/file_explorer_widget.h"
 #include "app/properties.h"
 #include "base/path_compare.h"
-#include "favorites/favourites_file.h"
 #include "fileops/create_rename_templates.h"
 #include "places_sidebar/places_sidebar.h"
 #include "toolbar/file_toolbar.h"
@@ -35,18 +34,18 @@ namespace {
         return label;
     }
 
-    std::vector<std::filesystem::path> current_templates()
-    {
-        if (auto folder = fileops::templates_folder())
-            return fileops::list_templates(*folder);
-        return {};
-    }
-
 }
 
 MenuContext FileExplorerWidget::menu_context() const
 {
     return MenuContext { current_templates(), m_toolbar->is_compact() };
+}
+
+std::vector<std::filesystem::path> FileExplorerWidget::current_templates() const
+{
+    if (m_state.templates_folder)
+        return fileops::list_templates(*m_state.templates_folder);
+    return {};
 }
 
 void FileExplorerWidget::show_menu(std::vector<MenuEntry> const& entries, ui::Point at, bool submenu)
@@ -70,7 +69,7 @@ void FileExplorerWidget::show_menu(std::vector<MenuEntry> const& entries, ui::Po
             index = m_menu_commands.size();
             m_menu_commands.push_back(*entry.command);
         }
-        bool const opens_submenu = entry.command && entry.command->kind == MenuCommandKind::OpenNewFileMenu;
+        bool const opens_submenu = entry.command && std::holds_alternative<cmd::OpenNewFileMenu>(*entry.command);
         auto item = ui::MenuItem::entry(opens_submenu ? without_arrow(entry.label) : entry.label, index);
         if (entry.check != ui::MenuCheck::None)
             item.checked(entry.check == ui::MenuCheck::Checked);
@@ -190,100 +189,7 @@ void FileExplorerWidget::take_menu_choice()
     auto command = m_menu_commands[*choice->command];
     m_menu.close();
     m_menu_commands.clear();
-    run_menu_command(command);
-}
-
-void FileExplorerWidget::run_menu_command(MenuCommand const& command)
-{
-    switch (command.kind) {
-    case MenuCommandKind::Open:
-        open_primary();
-        break;
-    case MenuCommandKind::Rename:
-        begin_rename(m_state);
-        break;
-    case MenuCommandKind::Cut:
-        cut_selection(m_state);
-        break;
-    case MenuCommandKind::Copy:
-        copy_selection(m_state);
-        break;
-    case MenuCommandKind::ExtractSelected:
-        extract_selected(m_state);
-        break;
-    case MenuCommandKind::ExtractBrowsed:
-        extract_browsed(m_state);
-        break;
-    case MenuCommandKind::Compress:
-        compress_selected(m_state);
-        break;
-    case MenuCommandKind::Restore:
-        restore_selection(m_state);
-        break;
-    case MenuCommandKind::MoveToTrash:
-        trash_selection(m_state);
-        break;
-    case MenuCommandKind::RequestEmptyTrash:
-        request_empty_trash(m_state);
-        break;
-    case MenuCommandKind::Properties:
-        open_properties();
-        break;
-    case MenuCommandKind::Paste:
-        (void)paste_clipboard_here(m_state);
-        break;
-    case MenuCommandKind::NewFolder:
-        new_folder_here(m_state, {});
-        break;
-    case MenuCommandKind::OpenNewFileMenu:
-        open_templates_menu(m_state.last_cursor);
-        break;
-    case MenuCommandKind::NewFromTemplate:
-        new_file_from_template_here(m_state, command.path);
-        break;
-    case MenuCommandKind::AddFavourite:
-    case MenuCommandKind::RemoveFavourite: {
-        auto change = command.kind == MenuCommandKind::AddFavourite
-            ? favorites::add_favourite(m_state.favourites, command.path, m_state.place_context)
-            : favorites::remove_favourite(m_state.favourites, command.path);
-        // A favourites file that cannot be written leaves the list in memory.
-        if (change == favorites::FavouriteChange::Changed)
-            (void)favorites::save_favourites(m_state.config_folder, m_state.favourites);
-        break;
-    }
-    case MenuCommandKind::ToggleHidden:
-        toggle_hidden(m_state, m_hooks);
-        break;
-    case MenuCommandKind::SetSortKey:
-        set_sort_key(m_state, command.sort_key);
-        break;
-    case MenuCommandKind::SetSortOrder:
-        set_sort_descending(m_state, command.descending);
-        break;
-    case MenuCommandKind::SetViewMode:
-        m_state.view_mode = command.view_mode;
-        break;
-    case MenuCommandKind::GoForward:
-        forward();
-        break;
-    case MenuCommandKind::OpenSortMenu:
-        open_sort_menu();
-        break;
-    case MenuCommandKind::UndoMoveToTrash:
-        undo_trash(m_state);
-        break;
-    case MenuCommandKind::ShowShortcuts:
-        m_state.sheet = keyboard_shortcuts_sheet();
-        break;
-    case MenuCommandKind::OpenTerminal:
-        if (auto started = open_terminal_here(m_state); !started)
-            set_notice(started.error().text());
-        break;
-    case MenuCommandKind::OpenFolder:
-        navigate(command.path);
-        break;
-    }
-    m_state.redraw = true;
+    (void)run(command);
     set_needs_layout();
     set_needs_redraw();
 }

@@ -10,16 +10,16 @@ namespace files::app {
 
 void FileExplorerWidget::sync_rename_input()
 {
-    if (!m_state.inline_rename_open)
+    if (!m_state.rename)
         return;
-    if (m_state.pending_rename_text) {
-        m_rename_input.set_text(*m_state.pending_rename_text);
+    if (auto& pending = m_state.rename->pending_text) {
+        m_rename_input.set_text(*pending);
         m_rename_input.set_focus(true);
         // The stem is selected from the start, so typing replaces it and
         // keeps the extension; Shift+End takes the extension in as well.
         m_rename_input.set_caret(0);
-        m_rename_input.set_caret(m_state.pending_rename_selection, ui::CaretMove::Extend);
-        m_state.pending_rename_text.reset();
+        m_rename_input.set_caret(m_state.rename->pending_selection, ui::CaretMove::Extend);
+        pending.reset();
         set_needs_layout();
     }
 }
@@ -27,14 +27,14 @@ void FileExplorerWidget::sync_rename_input()
 void FileExplorerWidget::layout_rename_input(ui::LayoutContext& context)
 {
     std::optional<std::size_t> target;
-    if (m_state.rename_target) {
+    if (m_state.rename) {
         for (std::size_t i = 0; i < m_state.entries.size(); ++i) {
-            if (base::same_path(m_state.entries[i].path, m_state.rename_target->native()))
+            if (base::same_path(m_state.entries[i].path, m_state.rename->target.native()))
                 target = i;
         }
     }
-    m_file_view->set_rename_target(m_state.inline_rename_open ? target : std::nullopt);
-    if (!m_state.inline_rename_open || !*m_editor_cell)
+    m_file_view->set_rename_target(target);
+    if (!m_state.rename || !*m_editor_cell)
         return;
     // The cell is in the file view's scrolled coordinates.
     auto cell = (*m_editor_cell)->translated(0, -m_state.scroll_offset->y);
@@ -50,11 +50,11 @@ ui::EventResult FileExplorerWidget::handle_rename_event(ui::Event const& event)
     auto result = m_rename_input.handle_event(event);
     for (auto const& message : m_rename_input.take_messages()) {
         if (auto const* submitted = std::get_if<ui::TextSubmitted>(&message))
-            commit_rename(m_state, submitted->text);
+            (void)run(cmd::CommitRename { submitted->text });
         else
-            cancel_rename(m_state);
+            (void)run(cmd::CancelRename {});
     }
-    if (!m_state.inline_rename_open)
+    if (!m_state.rename)
         m_rename_input.set_focus(false);
     m_state.redraw = true;
     return std::holds_alternative<ui::KeyPressed>(event) ? ui::EventResult::Handled : result;

@@ -14,7 +14,7 @@ void FileExplorerWidget::begin_rename_at(std::size_t index)
     if (index >= m_state.entries.size())
         return;
     m_state.selection.select_only(index);
-    begin_rename(m_state);
+    (void)run(cmd::BeginRename {});
     m_state.redraw = true;
     set_needs_layout();
 }
@@ -37,7 +37,7 @@ bool FileExplorerWidget::begin_entry_drag_over(std::filesystem::path const& path
     if (!index)
         return false;
     begin_drag(*index, m_state.entries[*index].path);
-    if (!m_state.drag_under_way)
+    if (!m_state.drag)
         return false;
     // The move that carries the drag to the pointer finds the drop target
     // the way a real pointer move does.

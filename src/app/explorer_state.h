@@ -4,6 +4,7 @@
 // how it is shown, what is selected and what the status line says. Only the
 // interface thread touches it; FileExplorerWidget owns the one instance.
 
+#include "app/effects.h"
 #include "app/sheet.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,39 @@ inline constexpr std::size_t max_notice_characters = 512;
 // A pause this long between typed letters starts the type-ahead text over.
 inline constexpr auto type_ahead_pause = std::chrono::seconds(1);
 
+// How locations are listed besides the local file system.
+struct LoadHooks {
+    // Lists the members at a path inside an archive file, or nothing when the
+    // path does not lie inside one.
+    std::function<std::optional<base::Result<std::vector<model::Entry>>>(std::filesystem::path const&)> list_archive;
+};
+
+// The inline rename of one entry.
+struct RenameSession {
+    // The entry under rename, by path, so a re-read cannot retarget it.
+    std::filesystem::path target;
+    // The text to put into the editor at the next synchronisation, and how
+    // many bytes from its start the editor selects: the stem of a file's
+    // name, so typing keeps the extension.
+    std::optional<std::string> pending_text;
+    std::size_t pending_selection { 0 };
+};
+
+// A drag of entries that began on an entry of the file view.
+struct DragSession {
+    std::vector<std::filesystem::path> paths;
+    // Whether the first dragged path is a folder, looked up once per drag.
+    bool first_is_folder { false };
+    // Carried out of the window.
+    bool outside { false };
+    // The folder or place under the pointer.
+    std::optional<std::filesystem::path> drop_target;
+};
+
+// The state of features that keep their own: each feature adds its member
+// here, defined in its own library.
+struct FeatureState { };
+
 struct ExplorerState {
     // Location and listing.
     std::filesystem::path current_path { "/" };
@@ -44,6 +79,10 @@ struct ExplorerState {
     std::optional<std::string> load_error_reason;
     bool loading { false };
     std::uint64_t load_generation { 0 };
+    // How many times the listing was read: loads and the re-reads after a
+    // command changed the folder.
+    std::uint64_t reads { 0 };
+    LoadHooks load_hooks;
     std::vector<std::filesystem::path> back_list;
     std::vector<std::filesystem::path> forward_list;
     ui::Clock::time_point next_refresh_at {};
@@ -64,31 +103,17 @@ struct ExplorerState {
     // keyboard moves it and when a command selects what it made or left.
     bool reveal_primary { false };
 
-    // Editing and clipboard.
-    bool inline_rename_open { false };
-    // The entry under inline rename (by path, so a re-read cannot retarget
-    // it) and the text to put into the editor at the next synchronisation.
-    std::optional<std::filesystem::path> rename_target;
-    std::optional<std::string> pending_rename_text;
-    // How many bytes from the start of that text the editor selects: the
-    // stem of a file's name, so typing keeps the extension.
-    std::size_t pending_rename_selection { 0 };
-    // The drag of entries under way: what is dragged, whether it was armed
-    // (it began on an entry), the folder under the pointer, and whether it
-    // has been carried out of the window.
-    bool drag_under_way { false };
-    bool drag_armed { false };
-    bool drag_outside { false };
-    std::vector<std::filesystem::path> dragged_paths;
-    // Whether the first dragged path is a folder, looked up once per drag.
-    bool drag_first_is_folder { false };
-    std::optional<std::filesystem::path> drop_target;
+    // Editing, dragging and the clipboard.
+    std::optional<RenameSession> rename;
+    std::optional<DragSession> drag;
     fileops::Clipboard clipboard;
     // What the last move to Trash moved, while it can still be undone.
     std::optional<fileops::TrashUndo> trash_undo;
 
     // Status and presentation.
     std::optional<std::string> notice;
+    // Counts every notice set, so a command can tell whether it set one.
+    std::uint64_t notice_serial { 0 };
     bool redraw { true };
     // Shared with the scroll container so the offset survives its rebuilds.
     std::shared_ptr<ui::ScrollOffset> scroll_offset { std::make_shared<ui::ScrollOffset>() };
@@ -96,10 +121,12 @@ struct ExplorerState {
     std::optional<ui::Rect> viewport_rect;
     std::optional<ui::Rect> content_rect;
 
-    // The one modal sheet, and the effect invoked from outside that is still
-    // running (at most one).
+    // The one modal sheet, and the effect invoked from outside that is not
+    // yet taken (at most one).
     std::optional<Sheet> sheet;
-    std::optional<ui::InvocationId> effect_in_flight;
+    std::optional<EffectInFlight> effect;
+
+    FeatureState features;
 
     // Environment.
     std::vector<favorites::Favourite> favourites;
@@ -108,6 +135,10 @@ struct ExplorerState {
     std::optional<std::filesystem::path> config_folder;
     std::optional<std::filesystem::path> home_folder;
     std::vector<std::filesystem::path> workspace_roots;
+    // The Trash's files folder and the templates folder, looked up once when
+    // the explorer is built.
+    std::optional<std::filesystem::path> trash_folder;
+    std::optional<std::filesystem::path> templates_folder;
     // Polled at every refresh: tells whether a workspace root's record index
     // changed since the last pass.
     model::RecordIndexWatcher record_index;

@@ -24,7 +24,7 @@ void FileExplorerWidget::note_event_for_tooltip(ui::Event const& event)
 
 std::optional<ui::TooltipTarget> FileExplorerWidget::tooltip_target() const
 {
-    if (!m_pointer_inside || m_state.sheet || m_menu.is_open() || m_state.drag_under_way || m_state.inline_rename_open)
+    if (!m_pointer_inside || m_state.sheet || m_menu.is_open() || m_state.drag || m_state.rename)
         return std::nullopt;
     auto const cursor = m_state.last_cursor;
     for (auto const* child : std::as_const(*m_toolbar).children()) {

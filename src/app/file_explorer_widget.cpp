@@ -2,12 +2,14 @@
 
 #include "app/archive_browsing.h"
 #include "app/command_executor.h"
+#include "app/effects.h"
 #include "app/explorer_actions.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
 #include "favorites/locations.h"
 #include "favorites/workspace_roots.h"
+#include "fileops/create_rename_templates.h"
 #include "i18n/translate.h"
 #include "model/reread.h"
 #include "native_observer/observer_snapshot.h"
@@ -20,6 +22,8 @@
 #include "ui/scrollable.h"
 #include "views/file_view.h"
 
+#include <cstdlib>
+
 namespace files::app {
 
 ExplorerEnvironment desktop_environment()
@@ -30,6 +34,8 @@ ExplorerEnvironment desktop_environment()
     environment.workspace_roots = favorites::workspace_roots(environment.home_folder);
     environment.start_location = favorites::start_location(environment.workspace_roots, environment.home_folder);
     environment.place_context = { environment.home_folder, services::UserDirs::for_current_user() };
+    environment.trash_folder = services::trash::home_trash_files_folder();
+    environment.templates_folder = fileops::templates_folder(std::getenv("XDG_TEMPLATES_DIR"));
     return environment;
 }
 
@@ -42,11 +48,13 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_state.home_folder = std::move(environment.home_folder);
     m_state.workspace_roots = std::move(environment.workspace_roots);
     m_state.place_context = std::move(environment.place_context);
+    m_state.trash_folder = std::move(environment.trash_folder);
+    m_state.templates_folder = std::move(environment.templates_folder);
     m_state.is_live = environment.live;
     m_state.current_path = environment.start_location;
     m_state.favourites = favorites::load_favourites(m_state.config_folder, m_state.place_context);
-    m_state.system_places = favorites::system_places(services::trash::home_trash_files_folder());
-    m_hooks.list_archive = list_archive_location;
+    m_state.system_places = favorites::system_places(m_state.trash_folder);
+    m_state.load_hooks.list_archive = list_archive_location;
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
@@ -75,16 +83,36 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
 
 FileExplorerWidget::~FileExplorerWidget() = default;
 
-void FileExplorerWidget::navigate(std::filesystem::path const& path) { app::navigate(m_state, path, m_hooks); }
-void FileExplorerWidget::back() { go_back(m_state, m_hooks); }
-void FileExplorerWidget::forward() { go_forward(m_state, m_hooks); }
-void FileExplorerWidget::up() { go_up(m_state, m_hooks); }
-void FileExplorerWidget::reload() { app::reload(m_state, m_hooks); }
+void FileExplorerWidget::navigate(std::filesystem::path const& path) { (void)run(cmd::OpenFolder { path }); }
+void FileExplorerWidget::back() { (void)run(cmd::GoBack {}); }
+void FileExplorerWidget::forward() { (void)run(cmd::GoForward {}); }
+void FileExplorerWidget::up() { (void)run(cmd::GoUp {}); }
+void FileExplorerWidget::reload() { (void)run(cmd::Reload {}); }
 void FileExplorerWidget::set_notice(std::string text) { app::set_notice(m_state, std::move(text)); }
 void FileExplorerWidget::pin_status(bool pinned) { m_bubble.set_pinned(pinned); }
 
+CommandOutcome FileExplorerWidget::run(Command const& command)
+{
+    auto outcome = apply(m_state, command);
+    if (!outcome.result && !outcome.notice)
+        set_notice(outcome.result.error().text());
+    switch (outcome.follow_up) {
+    case FollowUp::None:
+        break;
+    case FollowUp::SortMenu:
+        open_sort_menu();
+        break;
+    case FollowUp::NewFileMenu:
+        open_templates_menu(m_state.last_cursor);
+        break;
+    }
+    return outcome;
+}
+
 void FileExplorerWidget::sync(ui::FrameContext const& frame)
 {
+    if (poll_effect(m_state))
+        set_needs_layout();
     m_now = frame.now;
     m_text_scale = frame.text_scale;
     m_bubble.set_reduced_motion(frame.reduced_motion);
@@ -100,7 +128,7 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     if (frame.now >= m_state.next_refresh_at) {
         m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
         (void)m_state.record_index.poll(m_state.workspace_roots);
-        if (!m_state.inline_rename_open && !m_state.drag_under_way && reread(m_state))
+        if (!m_state.rename && !m_state.drag && reread(m_state))
             set_needs_redraw();
     }
     sync_rename_input();
@@ -149,7 +177,7 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
         if (result.is_not_handled())
             result = m_shell->invoke(invocation);
     } else {
-        result = invoke_action(m_state, m_hooks, invocation);
+        result = invoke_action(m_state, invocation);
     }
     if (!result.is_not_handled()) {
         drain_messages();
@@ -163,8 +191,10 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
 
 ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const&)
 {
-    if (m_state.effect_in_flight)
-        return ui::StartEffectResult::failed("another file operation is still running");
+    // No action runs in the background yet: each answers at once, and is
+    // refused while an effect is in flight.
+    if (m_state.effect)
+        return ui::StartEffectResult::failed(std::string(effect_busy_text));
     if (invocation.action_id == "files.remote-dav")
         return ui::StartEffectResult::failed("remote account is no longer available");
     auto result = invoke(invocation);
@@ -173,7 +203,10 @@ ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation cons
     return ui::StartEffectResult::immediately(result);
 }
 
-std::optional<ui::EffectResult> FileExplorerWidget::take_effect_result(ui::InvocationId const&) { return std::nullopt; }
+std::optional<ui::EffectResult> FileExplorerWidget::take_effect_result(ui::InvocationId const& id)
+{
+    return app::take_effect_result(m_state, id);
+}
 
 std::optional<ui::ControlInvocation> FileExplorerWidget::take_control_invocation()
 {

@@ -5,6 +5,7 @@
 // Its children (toolbar, navigation shell with the places sidebar and the
 // file view) only report what happened; the explorer applies their messages.
 
+#include "app/command.h"
 #include "app/explorer_state.h"
 #include "app/menus.h"
 #include "app/navigation.h"
@@ -43,10 +44,14 @@ class PlacesSidebar;
 namespace files::app {
 
 // What the explorer is built with: its folders and the workspace roots
-// already resolved by the caller.
+// already resolved by the caller. The explorer reads nothing of the process
+// environment itself.
 struct ExplorerEnvironment {
     std::optional<std::filesystem::path> config_folder;
     std::optional<std::filesystem::path> home_folder;
+    // The Trash's files folder; opening it makes it when it is missing.
+    std::optional<std::filesystem::path> trash_folder;
+    std::optional<std::filesystem::path> templates_folder;
     std::vector<std::filesystem::path> workspace_roots;
     std::filesystem::path start_location { "/" };
     favorites::PlaceContext place_context;
@@ -54,8 +59,8 @@ struct ExplorerEnvironment {
     bool live { true };
 };
 
-// The environment of this user: configuration folder, home, user folders,
-// workspace roots and the start location.
+// The environment of this user: configuration folder, home, Trash and
+// templates folders, user folders, workspace roots and the start location.
 ExplorerEnvironment desktop_environment();
 
 class FileExplorerWidget final : public ui::Widget {
@@ -66,8 +71,12 @@ public:
     ExplorerState const& state() const { return m_state; }
     // For callers that arrange a state directly (screenshot scenes, tests).
     ExplorerState& mutable_state() { return m_state; }
-    LoadHooks& load_hooks() { return m_hooks; }
+    LoadHooks& load_hooks() { return m_state.load_hooks; }
     std::shared_ptr<services::ThumbnailService> const& thumbnails() const { return m_thumbnails; }
+
+    // Runs a command as a key or a menu item does: a failure that set no
+    // notice shows its text in the status line, and the menu it leads to opens.
+    CommandOutcome run(Command const& command);
 
     void navigate(std::filesystem::path const& path);
     void back();
@@ -159,7 +168,6 @@ private:
     // In explorer_input.cpp.
     ui::EventResult handle_sheet_event(ui::Event const& event);
     ui::EventResult handle_key(ui::KeyPressed const& key);
-    void open_primary();
     void move_primary(std::ptrdiff_t step, bool extend, bool absolute);
     // How many entries Page Up and Page Down move by (at least one).
     std::size_t page_step() const;
@@ -170,8 +178,6 @@ private:
     // state asks for it.
     void reveal_primary();
     void drain_messages();
-    // Unused hook for control ids the children do not know.
-    void confirm_sheet();
     // In explorer_focus.cpp.
     void focus(FocusRegion region, bool from_end = false);
     void move_focus(bool backwards);
@@ -214,19 +220,16 @@ private:
     // In explorer_menus.cpp.
     void show_menu(std::vector<MenuEntry> const& entries, ui::Point at, bool submenu);
     MenuContext menu_context() const;
+    std::vector<std::filesystem::path> current_templates() const;
     ui::EventResult handle_menu_event(ui::Event const& event);
     void take_menu_choice();
-    void run_menu_command(MenuCommand const& command);
     void open_keyboard_context_menu();
     ui::Point favourite_menu_anchor(std::filesystem::path const& favourite) const;
     // Where a menu of the toolbar button `control_id` (or of the view-menu
     // button when that one is not shown) opens.
     ui::Point below_toolbar_button(char const* control_id) const;
-    // Children that got a control invocation this event.
-    bool dispatch_control_invocation(std::string const& control_id);
 
     ExplorerState m_state;
-    LoadHooks m_hooks;
     ui::Clock::time_point m_now {};
     double m_text_scale { 1.0 };
 
@@ -246,7 +249,7 @@ private:
     ui::ContextMenu m_menu { "files.menu" };
     // What each item of the open menu runs, by the index the menu reports;
     // the keyboard opened it (its first item is highlighted).
-    std::vector<MenuCommand> m_menu_commands;
+    std::vector<Command> m_menu_commands;
     bool m_menu_from_keyboard { false };
     std::string m_shown_status;
     // Type-ahead: the text typed so far and when it lapses. A key only marks

@@ -4,9 +4,10 @@
 // view menu, the sort menu and the New File submenu. Each is built afresh
 // from the explorer's state when it opens; an item is a label, the command
 // it runs (none for separators and for items that only inform) and a check
-// state. Drawing and choosing are the ContextMenu control's; running a
-// chosen command is the explorer's (explorer_menus.cpp).
+// state. Drawing and choosing are the ContextMenu control's; the chosen
+// item's command goes to apply() like any other.
 
+#include "app/command.h"
 #include "app/explorer_state.h"
 #include "model/entry.h"
 #include "ui/context_menu.h"
@@ -19,53 +20,9 @@
 
 namespace files::app {
 
-enum class MenuCommandKind : std::uint8_t {
-    Open,
-    Rename,
-    Cut,
-    Copy,
-    ExtractSelected,
-    ExtractBrowsed,
-    Compress,
-    Restore,
-    // Move to Trash, which inside the Trash asks for permanent deletion.
-    MoveToTrash,
-    RequestEmptyTrash,
-    Properties,
-    Paste,
-    NewFolder,
-    OpenNewFileMenu,
-    NewFromTemplate,
-    AddFavourite,
-    RemoveFavourite,
-    ToggleHidden,
-    SetSortKey,
-    SetSortOrder,
-    SetViewMode,
-    GoForward,
-    OpenSortMenu,
-    UndoMoveToTrash,
-    ShowShortcuts,
-    OpenTerminal,
-    // Navigates to `path` (a favourite's menu).
-    OpenFolder,
-};
-
-struct MenuCommand {
-    MenuCommandKind kind;
-    // The folder of AddFavourite, RemoveFavourite and OpenFolder, the
-    // template of NewFromTemplate.
-    std::filesystem::path path {};
-    model::SortKey sort_key { model::SortKey::Name };
-    bool descending { false };
-    ViewMode view_mode { ViewMode::List };
-
-    bool operator==(MenuCommand const&) const = default;
-};
-
 struct MenuEntry {
     std::string label;
-    std::optional<MenuCommand> command;
+    std::optional<Command> command;
     ui::MenuCheck check { ui::MenuCheck::None };
 
     static MenuEntry separator() { return {}; }

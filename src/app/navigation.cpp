@@ -66,13 +66,14 @@ std::string cut_notice(std::string text)
 void set_notice(ExplorerState& state, std::string text)
 {
     state.notice = cut_notice(std::move(text));
+    ++state.notice_serial;
     state.redraw = true;
 }
 
 base::Result<std::vector<model::Entry>> read_location(ExplorerState const& state, std::filesystem::path const& path)
 {
     auto entries
-        = TRY(fileops::is_in_trash(path) ? list_trash_entries() : model::list_location(path, state.workspace_roots));
+        = TRY(is_trash_folder(state, path) ? list_trash_entries() : model::list_location(path, state.workspace_roots));
     if (!state.show_hidden)
         model::hide_dot_entries(entries);
     model::sort_entries(entries, state.sort_key, state.sort_order());
@@ -115,13 +116,17 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     state.notice.reset();
     *state.scroll_offset = {};
 
+    bool const to_trash = is_trash_folder(state, path);
     // The Trash's own columns order nothing elsewhere.
     bool const trash_key = state.sort_key == model::SortKey::Origin || state.sort_key == model::SortKey::Deleted;
-    if (trash_key && !fileops::is_in_trash(path))
+    if (trash_key && !to_trash)
         state.sort_key = model::SortKey::Name;
-
-    if (hooks.prepare_location && state.is_live)
-        hooks.prepare_location(path);
+    // The Trash's files folder is made when it is opened before anything was
+    // ever moved to Trash, so it shows as an empty folder.
+    if (state.is_live && to_trash) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path, ignored);
+    }
     // Brings back into sight what a transfer killed in this folder left hidden.
     if (auto recovered = fileops::recover_interrupted_transfers(path, message_resolver()); !recovered.empty())
         set_notice(state, std::move(recovered));
@@ -147,11 +152,8 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
         set_notice(state, i18n::translate("files-archive-read-only"));
 
     state.loading = false;
-    if (hooks.refresh_record_search && hooks.refresh_record_search(path))
-        set_notice(state, "Collaborative search needs a refresh to continue.");
     ++state.load_generation;
-    if (hooks.after_load)
-        hooks.after_load();
+    ++state.reads;
     state.redraw = true;
 }
 

@@ -6,27 +6,10 @@
 #include "app/explorer_state.h"
 #include "base/result.h"
 
-#include <functional>
 #include <optional>
 #include <span>
 
 namespace files::app {
-
-// The places where loading reaches other subsystems. Each may be empty.
-struct LoadHooks {
-    // Lists the members at a path inside an archive file, or nothing when the
-    // path does not lie inside one.
-    std::function<std::optional<base::Result<std::vector<model::Entry>>>(std::filesystem::path const&)> list_archive;
-    // True when the path lies inside an archive file (read-only browsing).
-    std::function<bool(std::filesystem::path const&)> is_inside_archive;
-    // Points the collaborative record search at the new folder; answers
-    // true when the search can no longer continue.
-    std::function<bool(std::filesystem::path const&)> refresh_record_search;
-    // Called after every load (the remote-account catalog follows loads).
-    std::function<void()> after_load;
-    // Creates the Trash's files folder when asked to load it.
-    std::function<void(std::filesystem::path const&)> prepare_location;
-};
 
 // Sets the notice (cut to 512 characters) and marks the state for redraw.
 void set_notice(ExplorerState& state, std::string text);

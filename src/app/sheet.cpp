@@ -4,6 +4,13 @@
 
 namespace files::app {
 
+ConfirmKind confirm_kind(Confirmation const& confirmation)
+{
+    if (std::holds_alternative<ConfirmEmptyTrash>(confirmation))
+        return ConfirmKind::EmptyTrash;
+    return ConfirmKind::PermanentDelete;
+}
+
 char const* confirm_label_id(ConfirmKind kind)
 {
     switch (kind) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace files::app {
@@ -20,13 +21,25 @@ enum class ConfirmKind : std::uint8_t {
     NearbyRetry = 5,
 };
 
+// What a sheet asks to confirm, with what it acts on.
+struct ConfirmPermanentDelete {
+    std::vector<std::filesystem::path> paths;
+    bool operator==(ConfirmPermanentDelete const&) const = default;
+};
+struct ConfirmEmptyTrash {
+    bool operator==(ConfirmEmptyTrash const&) const = default;
+};
+using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash>;
+
+// How a confirmation's button reads and looks.
+ConfirmKind confirm_kind(Confirmation const& confirmation);
+
 struct Sheet {
     std::string title;
     std::string summary;
     std::vector<std::string> detail_lines;
-    std::optional<ConfirmKind> confirm;
-    // What the confirmation acts on, kept for the Part that opened it.
-    std::vector<std::filesystem::path> payload;
+    // Nothing for a sheet that only shows something.
+    std::optional<Confirmation> confirm;
     // Set when opened; the accessibility tree asks for focus once.
     bool wants_focus { true };
 };

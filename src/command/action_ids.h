@@ -1,7 +1,9 @@
 #pragma once
 
-// The action ids the explorer accepts, the commands carried in their
-// payloads, and the invocation kind each command declares.
+// The action ids the explorer accepts and the invocation kinds each accepts.
+// The commands carried in the payloads of files.folder-command and
+// files.entry-command, with their kinds, are rows of the explorer's command
+// table.
 
 #include "ui/actions.h"
 
@@ -17,14 +19,6 @@ inline constexpr std::array<std::string_view, 17> handled_action_ids { "files.re
     "files.rename", "files.share-link", "files.remote-account", "files.remote-dav", "kesu.ui.control.invoke" };
 
 bool is_handled_action(std::string_view action_id);
-
-// The kind a folder command ("up", "grid", "terminal" …) declares; nothing
-// for a command the explorer does not know.
-std::optional<ui::InvocationKind> folder_command_kind(std::string_view command);
-
-// The kind an entry command ("copy", "properties" …) declares; nothing for an
-// unknown command.
-std::optional<ui::InvocationKind> entry_command_kind(std::string_view command);
 
 // The kinds an action id accepts; for folder and entry commands the kind is
 // checked per command instead. "Any" is answered for control invocations.

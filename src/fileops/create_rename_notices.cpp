@@ -22,8 +22,8 @@ CreateOutcome new_folder(fs::path const& folder, std::string const& default_name
 {
     auto created = create_folder(folder, default_name, resolve);
     if (!created)
-        return { std::nullopt, failure("files-new-folder-failed", created.error().text()) };
-    return { *created, Message { "files-created-folder", {} } };
+        return { std::nullopt, failure("files-new-folder-failed", created.error().text()), created.error().text() };
+    return { *created, Message { "files-created-folder", {} }, std::nullopt };
 }
 
 CreateOutcome new_file_from_template(
@@ -31,8 +31,8 @@ CreateOutcome new_file_from_template(
 {
     auto created = create_from_template(template_path, folder, resolve);
     if (!created)
-        return { std::nullopt, failure("files-new-file-failed", created.error().text()) };
-    return { *created, Message { "files-created-file", {} } };
+        return { std::nullopt, failure("files-new-file-failed", created.error().text()), created.error().text() };
+    return { *created, Message { "files-created-file", {} }, std::nullopt };
 }
 
 RenameOutcome commit_rename(fs::path const& path, std::string_view typed, MessageResolver const& resolve)

@@ -18,6 +18,8 @@ struct CreateOutcome {
     // The new item, to select and rename; nothing on failure.
     std::optional<std::filesystem::path> created;
     Message notice;
+    // Why the creation failed, without the notice's framing.
+    std::optional<std::string> error;
 };
 
 // New folder with the default name (files-new-folder-default-name, already

@@ -6,17 +6,16 @@
 #include "services/user_dirs/home.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 namespace files::fileops {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> templates_folder()
+std::optional<fs::path> templates_folder(char const* variable)
 {
-    if (auto const* value = std::getenv("XDG_TEMPLATES_DIR")) {
-        std::string_view text(value);
+    if (variable) {
+        std::string_view text(variable);
         auto trimmed = trim_white_space(text);
         if (lossy_utf8(text) == text && !trimmed.empty())
             return fs::path(std::string(trimmed));

@@ -11,9 +11,10 @@
 
 namespace files::fileops {
 
-// $XDG_TEMPLATES_DIR when it is valid UTF-8 and not blank (trimmed),
-// otherwise the home folder's "Templates"; nothing without a home folder.
-std::optional<std::filesystem::path> templates_folder();
+// The value of $XDG_TEMPLATES_DIR (`variable`, null when unset) when it is
+// valid UTF-8 and not blank (trimmed), otherwise the home folder's
+// "Templates"; nothing without a home folder.
+std::optional<std::filesystem::path> templates_folder(char const* variable);
 
 // The regular files directly in `folder` whose names do not begin with a full
 // stop, sorted by path. Folders, links and other types are left out; an

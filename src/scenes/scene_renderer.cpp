@@ -63,7 +63,7 @@ base::Result<ArrangedScene> arrange_scene(ui::LaunchArgs const& args)
     else if (auto folder = args.value("--path"))
         root.navigate(*folder);
     if (scene.view == SceneView::Grid)
-        root.mutable_state().view_mode = app::ViewMode::Grid;
+        (void)root.run(app::cmd::SetViewMode { app::ViewMode::Grid });
     if (scene.before_first_frame)
         scene.before_first_frame(root);
 

@@ -16,7 +16,7 @@ ui::Font grid_label_font(ItemScale scale)
     return ui::Font { grid_label_font_size(scale), ui::FontWeight::Regular, false };
 }
 
-FileView::FileView(std::vector<model::Entry> const& entries, ui::SelectionModel& selection)
+FileView::FileView(std::vector<model::Entry> const& entries, ui::SelectionModel const& selection)
     : m_entries(entries)
     , m_selection(selection)
 {

@@ -63,7 +63,7 @@ class FileView final : public ui::Widget {
 public:
     // The listing and the selection stay owned by the caller and must outlive
     // the view; the listing may be replaced or reordered at any time.
-    FileView(std::vector<model::Entry> const& entries, ui::SelectionModel& selection);
+    FileView(std::vector<model::Entry> const& entries, ui::SelectionModel const& selection);
     ~FileView() override;
 
     // Inputs, refreshed by the explorer before each layout.
@@ -155,7 +155,7 @@ private:
     ui::EventResult handle_key(ui::KeyPressed const& key);
 
     std::vector<model::Entry> const& m_entries;
-    ui::SelectionModel& m_selection;
+    ui::SelectionModel const& m_selection;
     // The listing's storage and size as last laid out.
     model::Entry const* m_laid_out_data { nullptr };
     std::size_t m_laid_out_size { 0 };

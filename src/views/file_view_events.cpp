@@ -4,16 +4,16 @@
 
 namespace files::views {
 
-namespace {
+ui::ClickSelect click_select(ui::Modifiers const& modifiers)
+{
+    if (modifiers.shift)
+        return ui::ClickSelect::Range;
+    if (modifiers.primary())
+        return ui::ClickSelect::Toggle;
+    return ui::ClickSelect::Replace;
+}
 
-    ui::ClickSelect click_mode(ui::Modifiers const& modifiers)
-    {
-        if (modifiers.shift)
-            return ui::ClickSelect::Range;
-        if (modifiers.primary())
-            return ui::ClickSelect::Toggle;
-        return ui::ClickSelect::Replace;
-    }
+namespace {
 
     std::optional<std::size_t> entry_index(Hit const& hit)
     {
@@ -75,8 +75,6 @@ ui::EventResult FileView::handle_press(ui::PointerPressed const& pressed)
     std::optional<std::size_t> index = entry_index(target);
     switch (pressed.button) {
     case ui::PointerButton::Secondary:
-        if (index && !m_selection.is_selected(*index))
-            m_selection.select_only(*index);
         m_messages.emplace_back(ContextMenuRequested { pressed.position, index });
         return ui::EventResult::Handled;
     case ui::PointerButton::Middle:
@@ -89,10 +87,6 @@ ui::EventResult FileView::handle_press(ui::PointerPressed const& pressed)
             m_messages.emplace_back(HeaderSortClicked { *header->column });
         return ui::EventResult::Handled;
     }
-    if (index)
-        m_selection.apply_click(*index, click_mode(pressed.modifiers));
-    else if (pressed.modifiers.none())
-        m_selection.clear();
     m_messages.emplace_back(EntryClicked { index, pressed.modifiers, pressed.click_count });
     m_pending.reset();
     if (index && pressed.modifiers.none())

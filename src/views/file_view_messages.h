@@ -1,12 +1,14 @@
 #pragma once
 
 // What the file view reports to its owner. The view changes nothing but its
-// own hover and press state (and the selection model through apply_click);
-// everything else is a message the explorer applies after the event.
+// own hover and press state; it reads the selection and leaves every change
+// of it, as of everything else, to the explorer, which applies the messages
+// after the event.
 
 #include "model/entry.h"
 #include "ui/events.h"
 #include "ui/geometry.h"
+#include "ui/selection_model.h"
 
 #include <cstddef>
 #include <optional>
@@ -15,8 +17,8 @@
 
 namespace files::views {
 
-// A primary press was applied to the selection model: on an entry, or on
-// empty space (no index).
+// A primary press on an entry, which selects it as click_select says for
+// the modifiers, or on empty space (no index), which clears the selection.
 struct EntryClicked {
     std::optional<std::size_t> index;
     ui::Modifiers modifiers;
@@ -38,7 +40,7 @@ struct HeaderSortClicked {
 };
 
 // The secondary button was pressed; the item under the pointer, when there
-// is one, is now selected.
+// is one, becomes the selection unless it is selected already.
 struct ContextMenuRequested {
     ui::Point position;
     std::optional<std::size_t> index;
@@ -58,6 +60,9 @@ struct BeginDrag {
 struct RedrawNeeded {
     bool operator==(RedrawNeeded const&) const = default;
 };
+
+// How a primary press with these modifiers changes the selection.
+ui::ClickSelect click_select(ui::Modifiers const& modifiers);
 
 using FileViewMessage
     = std::variant<EntryClicked, SelectIndex, HeaderSortClicked, ContextMenuRequested, BeginDrag, RedrawNeeded>;

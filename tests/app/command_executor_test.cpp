@@ -1,3 +1,4 @@
+#include "app/command.h"
 #include "app/command_executor.h"
 #include "app/navigation.h"
 #include "fileops/archive.h"
@@ -46,21 +47,20 @@ TEST(CommandExecutor, ArchiveLocationRefusesChangesButExtractsItself)
     auto read_only = files::i18n::translate("files-archive-read-only");
     EXPECT_EQ(state.notice, read_only);
 
+    // Every command the table marks as refused answers the read-only failure
+    // and changes nothing; the others still run (checked in the command
+    // table test).
     auto before = dir.listing();
-    for (auto command : { FileCommand::Paste, FileCommand::NewFolder, FileCommand::MoveToTrash, FileCommand::Copy,
-             FileCommand::DropOnFolder, FileCommand::CompressSelection }) {
+    for (auto const& command : std::vector<Command> { cmd::Paste {}, cmd::NewFolder {}, cmd::MoveToTrash {},
+             cmd::Copy {}, cmd::DropOnFolder { { dir / "src" / "inside.txt" }, dir / "src" }, cmd::Compress {} }) {
         state.notice.reset();
-        EXPECT_FALSE(pass_read_only_guard(state, command));
+        auto outcome = apply(state, command);
+        ASSERT_FALSE(outcome.result);
+        EXPECT_EQ(outcome.result.error().text(), read_only);
         EXPECT_EQ(state.notice, read_only);
+        EXPECT_EQ(outcome.notice, read_only);
     }
-    state.notice.reset();
-    EXPECT_TRUE(paste_clipboard_here(state));
-    EXPECT_EQ(state.notice, read_only);
     EXPECT_EQ(dir.listing(), before);
-
-    for (auto command : { FileCommand::ExtractBrowsed, FileCommand::Restore, FileCommand::UndoMoveToTrash,
-             FileCommand::EmptyTrash, FileCommand::CancelRename })
-        EXPECT_TRUE(pass_read_only_guard(state, command));
 
     extract_browsed(state);
     EXPECT_EQ(state.notice, files::i18n::translate_with("files-archive-extracted", { { "count", 1 } }));

@@ -1,6 +1,7 @@
 #include "app/explorer_actions.h"
 #include "app/navigation.h"
 #include "command/resource_address.h"
+#include "i18n/translate.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -58,12 +59,12 @@ TEST(ExplorerActions, RefusalsAndKindChecks)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = invoke_action(state, hooks, c.call);
+        auto result = invoke_action(state, c.call);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.failure, c.failure);
     }
 
-    auto copied = invoke_action(state, hooks, invocation("files.entry-command", 1, "[\"copy\",\"" + address + "\"]"));
+    auto copied = invoke_action(state, invocation("files.entry-command", 1, "[\"copy\",\"" + address + "\"]"));
     EXPECT_TRUE(copied.is_handled());
     EXPECT_EQ(state.clipboard.items.size(), 1u);
 }
@@ -95,11 +96,9 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
     test_support::TempDir dir;
     dir.write("templates/Letter.odt", "letter");
     dir.make_folder("shown");
-    char const* old = std::getenv("XDG_TEMPLATES_DIR");
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("XDG_TEMPLATES_DIR", (dir / "templates").c_str(), 1);
 
     ExplorerState state;
+    state.templates_folder = dir / "templates";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
     auto resources = explorer_resources(state);
@@ -107,18 +106,13 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
     EXPECT_EQ(resources[1].kind(), "files.template");
     auto const* create = resources[1].find_action("create");
     ASSERT_NE(create, nullptr);
-    auto result = invoke_action(state, hooks, { "files.new-from-template", 1, *create->payload(), {} });
+    auto result = invoke_action(state, { "files.new-from-template", 1, *create->payload(), {} });
     EXPECT_TRUE(result.is_handled()) << result.failure;
     EXPECT_EQ(test_support::read_file(dir / "shown" / "Letter.odt"), "letter");
-    EXPECT_TRUE(state.inline_rename_open);
+    EXPECT_TRUE(state.rename);
 
-    auto missing = invoke_action(state, hooks, { "files.new-from-template", 1, "\"/nowhere/x\"", {} });
+    auto missing = invoke_action(state, { "files.new-from-template", 1, "\"/nowhere/x\"", {} });
     EXPECT_EQ(missing.failure, "the template is no longer available");
-
-    if (saved)
-        setenv("XDG_TEMPLATES_DIR", saved->c_str(), 1);
-    else
-        unsetenv("XDG_TEMPLATES_DIR");
 }
 
 // A window of the list is the same as the same window of the whole list,
@@ -155,4 +149,59 @@ TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
         for (std::size_t i = 0; i < part.size(); ++i)
             EXPECT_EQ(describe(part[i]), describe(whole[begin + i]));
     }
+}
+
+TEST(ExplorerActions, FavouriteChangesSayWhatTheyDid)
+{
+    test_support::TempDir dir;
+    dir.make_folder("shown");
+    ExplorerState state;
+    state.config_folder = dir / "config";
+    load(state, dir / "shown", LoadHooks {});
+
+    auto add = invoke_action(state, invocation("files.folder-command", 1, "\"add-favorite\""));
+    EXPECT_TRUE(add.is_handled()) << add.failure;
+    ASSERT_EQ(state.favourites.size(), 1u);
+    EXPECT_EQ(state.notice, files::i18n::translate("files-added-favourite"));
+
+    auto remove = invoke_action(state, invocation("files.folder-command", 1, "\"remove-favorite\""));
+    EXPECT_TRUE(remove.is_handled()) << remove.failure;
+    EXPECT_TRUE(state.favourites.empty());
+    EXPECT_EQ(state.notice, files::i18n::translate("files-removed-favourite"));
+}
+
+TEST(ExplorerActions, NewFolderAnswersTheCreationsFailure)
+{
+    test_support::TempDir dir;
+    dir.make_folder("shown");
+    ExplorerState state;
+    load(state, dir / "shown", LoadHooks {});
+
+    struct Case {
+        char const* name;
+        std::string payload;
+        std::optional<std::string> typed;
+        std::string failure;
+    };
+    Case const cases[] = {
+        { "empty name", "\"\"", std::nullopt, files::i18n::translate("files-folder-name-empty") },
+        { "blank typed name", "\"Folder\"", "  ", files::i18n::translate("files-folder-name-empty") },
+        { "a slash", "\"a/b\"", std::nullopt, files::i18n::translate("files-name-slash") },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ActionInvocation call { "files.new-folder", 1, c.payload, {} };
+        if (c.typed)
+            call.args.set("value", *c.typed);
+        auto result = invoke_action(state, call);
+        EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_FALSE(state.rename);
+    }
+    EXPECT_EQ(dir.listing(), std::vector<std::string> { "shown" });
+
+    auto made = invoke_action(state, { "files.new-folder", 1, "\"Made\"", {} });
+    EXPECT_TRUE(made.is_handled()) << made.failure;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "shown" / "Made"));
+    EXPECT_TRUE(state.rename);
 }

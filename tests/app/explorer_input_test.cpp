@@ -65,7 +65,7 @@ TEST(ExplorerDrag, DroppingAFileOnAFolderRowMovesIt)
     EXPECT_FALSE(fs::exists(dir / "shown" / "a.txt"));
     EXPECT_EQ(explorer.state().notice,
         files::i18n::translate_with("files-moved-to-folder", { { "count", 1 }, { "destination", "box" } }));
-    EXPECT_FALSE(explorer.state().drag_under_way);
+    EXPECT_FALSE(explorer.state().drag.has_value());
 }
 
 TEST(ExplorerDrag, DroppingAFolderIntoItselfMovesNothing)
@@ -95,13 +95,13 @@ TEST(ExplorerRename, NewFolderOpensTheRenameEditorAndEnterCommits)
     primary_shift.shift = true;
     explorer.handle_event(ui::KeyPressed { std::nullopt, "N", primary_shift, false });
     EXPECT_TRUE(fs::is_directory(dir / "shown" / "New Folder"));
-    EXPECT_TRUE(explorer.state().inline_rename_open);
+    EXPECT_TRUE(explorer.state().rename.has_value());
     render(explorer);
 
     // The whole name is selected, so typing replaces it.
     explorer.handle_event(ui::KeyPressed { std::nullopt, "Projects", {}, false });
     explorer.handle_event(ui::KeyPressed { ui::Key::Enter, {}, {}, false });
-    EXPECT_FALSE(explorer.state().inline_rename_open);
+    EXPECT_FALSE(explorer.state().rename.has_value());
     EXPECT_TRUE(fs::is_directory(dir / "shown" / "Projects"));
     EXPECT_FALSE(fs::exists(dir / "shown" / "New Folder"));
     EXPECT_EQ(explorer.state().notice, files::i18n::translate("files-renamed"));
@@ -111,9 +111,9 @@ TEST(ExplorerRename, NewFolderOpensTheRenameEditorAndEnterCommits)
     render(explorer);
     explorer.handle_event(ui::KeyPressed { std::nullopt, "a/b", {}, false });
     explorer.handle_event(ui::KeyPressed { ui::Key::Enter, {}, {}, false });
-    EXPECT_TRUE(explorer.state().inline_rename_open);
+    EXPECT_TRUE(explorer.state().rename.has_value());
     explorer.handle_event(ui::KeyPressed { ui::Key::Escape, {}, {}, false });
-    EXPECT_FALSE(explorer.state().inline_rename_open);
+    EXPECT_FALSE(explorer.state().rename.has_value());
     EXPECT_TRUE(fs::is_directory(dir / "shown" / "Projects"));
 }
 
@@ -163,7 +163,8 @@ TEST(ExplorerDrag, TheFolderUnderTheDragIsOutlined)
     explorer.handle_event(ui::PointerPressed { from, ui::PointerButton::Primary, {}, 1 });
     explorer.handle_event(ui::PointerMoved { { from.x + 3, from.y + 7 }, {} });
     explorer.handle_event(ui::PointerMoved { over, {} });
-    ASSERT_EQ(explorer.state().drop_target, dir / "shown" / "box");
+    ASSERT_TRUE(explorer.state().drag);
+    ASSERT_EQ(explorer.state().drag->drop_target, dir / "shown" / "box");
 
     ui::RenderOptions options;
     options.size = { 1000, 700 };
@@ -193,7 +194,7 @@ TEST(ExplorerRename, KeysTypedBeforeTheNextFrameEditTheName)
     explorer.handle_event(ui::KeyPressed { ui::Key::F2, {}, {}, false });
     explorer.handle_event(ui::KeyPressed { std::nullopt, "b", {}, false });
     explorer.handle_event(ui::KeyPressed { ui::Key::Enter, {}, {}, false });
-    EXPECT_FALSE(explorer.state().inline_rename_open);
+    EXPECT_FALSE(explorer.state().rename.has_value());
     // The stem was selected, so the extension stays.
     EXPECT_TRUE(fs::exists(dir / "shown" / "b.txt")) << dir.listing().size();
     EXPECT_FALSE(fs::exists(dir / "shown" / "a.txt"));
@@ -516,7 +517,7 @@ TEST(ExplorerRename, TheEditorSelectsTheStemSoTypingKeepsTheExtension)
         render(explorer);
         type_text(explorer, c.typed);
         press_key(explorer, ui::Key::Enter);
-        EXPECT_FALSE(explorer.state().inline_rename_open);
+        EXPECT_FALSE(explorer.state().rename.has_value());
         EXPECT_EQ(names_in(dir / "shown"), (std::vector<std::string> { c.renamed }));
     }
 }
@@ -599,7 +600,7 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
         ui::PointerReleased { { grab.x - 120, viewport.bottom + 300 }, ui::PointerButton::Primary, {} });
     EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end);
     EXPECT_TRUE(explorer.state().selection.empty());
-    EXPECT_FALSE(explorer.state().drag_under_way);
+    EXPECT_FALSE(explorer.state().drag.has_value());
 
     render(explorer);
     auto const tree = explorer.accessibility();

@@ -69,7 +69,6 @@ std::vector<std::string> item_labels(ui::ContextMenu const& menu, std::size_t le
 TEST(ExplorerMenus, RightClickOnEmptySpaceThenChooseNewFolder)
 {
     test_support::TempDir dir;
-    ScopedEnv templates("XDG_TEMPLATES_DIR", (dir / "no-templates").string());
     dir.write("shown/a.txt", "a");
     files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
     render(explorer);
@@ -89,7 +88,7 @@ TEST(ExplorerMenus, RightClickOnEmptySpaceThenChooseNewFolder)
     click(explorer, item->bounds.center());
     EXPECT_EQ(explorer.open_menu(), nullptr);
     EXPECT_TRUE(fs::is_directory(dir / "shown" / translate("files-new-folder-default-name")));
-    EXPECT_TRUE(explorer.state().inline_rename_open);
+    EXPECT_TRUE(explorer.state().rename.has_value());
 }
 
 TEST(ExplorerMenus, KeyboardAloneOpensMovesChoosesAndCloses)
@@ -123,7 +122,7 @@ TEST(ExplorerMenus, KeyboardAloneOpensMovesChoosesAndCloses)
     key(explorer, ui::Key::Down);
     key(explorer, ui::Key::Enter);
     EXPECT_EQ(explorer.open_menu(), nullptr);
-    EXPECT_TRUE(explorer.state().inline_rename_open);
+    EXPECT_TRUE(explorer.state().rename.has_value());
 }
 
 TEST(ExplorerMenus, ViewMenuHangsBelowItsButtonAndSortChangesTheOrder)
@@ -161,10 +160,11 @@ TEST(ExplorerMenus, ViewMenuHangsBelowItsButtonAndSortChangesTheOrder)
 TEST(ExplorerMenus, NewFileSubmenuOpensBesideTheMenuAndCreatesFromTheTemplate)
 {
     test_support::TempDir dir;
-    ScopedEnv templates("XDG_TEMPLATES_DIR", (dir / "Templates").string());
     dir.write("Templates/Letter.txt", "Dear reader");
     dir.make_folder("shown");
-    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    auto environment = test_support::explorer_environment(dir, dir / "shown");
+    environment.templates_folder = dir / "Templates";
+    files::app::FileExplorerWidget explorer(environment);
     render(explorer);
 
     click(explorer, { 500, 300 }, ui::PointerButton::Secondary);
@@ -325,4 +325,35 @@ TEST(ExplorerMenus, TheFirstClickAfterAMenuClosesReachesWhatItClicks)
             EXPECT_EQ(explorer.state().selected_paths(), (std::vector<fs::path> { dir / "shown" / "b.txt" }));
         }
     }
+}
+
+TEST(ExplorerMenus, ASecondaryClickKeepsTheSelectionItLandsOnAndReplacesAnyOther)
+{
+    test_support::TempDir dir;
+    for (auto const* name : { "a.txt", "b.txt", "c.txt" })
+        dir.write(std::string("shown/") + name, "x");
+    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    render(explorer);
+    auto row = [&](std::string const& label) {
+        auto found = find(explorer.accessibility(),
+            [&](auto const& node) { return node.label == label && node.id.rfind("file_row:", 0) == 0; });
+        EXPECT_TRUE(found) << label;
+        return found ? found->bounds.center() : ui::Point {};
+    };
+    auto const a = row("a.txt");
+    auto const b = row("b.txt");
+    auto const c = row("c.txt");
+    click(explorer, a);
+    explorer.handle_event(ui::PointerPressed { b, ui::PointerButton::Primary, { .control = true }, 1 });
+    explorer.handle_event(ui::PointerReleased { b, ui::PointerButton::Primary, { .control = true } });
+    EXPECT_EQ(explorer.state().selection.selected(), (std::vector<std::size_t> { 0, 1 }));
+
+    click(explorer, b, ui::PointerButton::Secondary);
+    ASSERT_NE(explorer.open_menu(), nullptr);
+    EXPECT_EQ(explorer.state().selection.selected(), (std::vector<std::size_t> { 0, 1 }));
+    key(explorer, ui::Key::Escape);
+
+    click(explorer, c, ui::PointerButton::Secondary);
+    ASSERT_NE(explorer.open_menu(), nullptr);
+    EXPECT_EQ(explorer.state().selection.selected(), (std::vector<std::size_t> { 2 }));
 }

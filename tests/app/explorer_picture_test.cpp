@@ -97,11 +97,12 @@ TEST(ExplorerPictures, MenusAndThePropertiesSheet)
     auto const& theme = ui::Theme::light();
     dir.write("Templates/Letter.txt", "Dear");
     dir.write("Templates/Budget.ods", "");
-    test_support::ScopedEnv templates("XDG_TEMPLATES_DIR", (dir / "Templates").string());
     for (auto const* name : { "Budget 2026.ods", "launch.mp4", "notes.txt", "photo.png" })
         dir.write(std::string("shown/") + name, "x");
     dir.make_folder("shown/Development");
-    files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    auto environment = test_support::explorer_environment(dir, dir / "shown");
+    environment.templates_folder = dir / "Templates";
+    files::app::FileExplorerWidget explorer(environment);
     render_to(explorer, { 1280, 800 }, "explorer_menu_base.png");
 
     // The folder background's menu with its New File submenu.

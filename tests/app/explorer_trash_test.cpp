@@ -1,8 +1,10 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
+#include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "app/trash_browsing.h"
 #include "i18n/translate.h"
+#include "support/explorer_environment.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +26,7 @@ namespace {
 
 ui::InvokeResult folder_command(ExplorerState& state, std::string const& command, int kind)
 {
-    return invoke_action(state, LoadHooks {}, { "files.folder-command", kind, "\"" + command + "\"", {} });
+    return invoke_action(state, { "files.folder-command", kind, "\"" + command + "\"", {} });
 }
 
 }
@@ -36,6 +38,7 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     dir.write("shown/a.txt", "a");
     dir.write("shown/b.txt", "b");
     ExplorerState state;
+    state.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
     state.selection.select_only(0);
@@ -60,12 +63,12 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     load(state, dir / "data" / "Trash" / "files", hooks);
     ASSERT_EQ(state.entries.size(), 1u);
     auto address = entry_address(state.entries[0]);
-    auto refused = invoke_action(state, hooks, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
+    auto refused = invoke_action(state, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
     EXPECT_EQ(refused.failure, "Use the separately confirmed permanent-delete action for items already in Trash");
 
     EXPECT_TRUE(folder_command(state, "empty-trash", 1).is_handled());
     ASSERT_TRUE(state.sheet);
-    EXPECT_EQ(state.sheet->confirm, ConfirmKind::EmptyTrash);
+    EXPECT_EQ(state.sheet->confirm, Confirmation { ConfirmEmptyTrash {} });
     confirm_sheet(state);
     EXPECT_FALSE(state.sheet);
     EXPECT_TRUE(state.entries.empty());
@@ -93,6 +96,7 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
     dir.write("home/here.txt", "here");
     dir.write("volume/docs/there.txt", "on the volume");
     ExplorerState state;
+    state.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "home", hooks);
     state.selection.select_only(0);
@@ -124,7 +128,7 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
 
     // Restoring the volume's item puts it back on the volume.
     auto restored = invoke_action(
-        state, hooks, { "files.entry-command", 1, "[\"restore\",\"" + entry_address(state.entries[2]) + "\"]", {} });
+        state, { "files.entry-command", 1, "[\"restore\",\"" + entry_address(state.entries[2]) + "\"]", {} });
     EXPECT_TRUE(restored.is_handled()) << restored.failure;
     EXPECT_EQ(test_support::read_file(volume / "docs" / "there.txt"), "on the volume");
     ASSERT_EQ(state.entries.size(), 2u);
@@ -177,12 +181,13 @@ TEST(ExplorerTrash, AnItemTheTrashCannotRecordFailsTheInvocationWithTheNoticeTex
     auto long_name = std::string(250, 'l');
     dir.write("shown/" + long_name, "kept");
     ExplorerState state;
+    state.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
     ASSERT_EQ(state.entries.size(), 1u);
     auto address = entry_address(state.entries[0]);
 
-    auto result = invoke_action(state, hooks, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
+    auto result = invoke_action(state, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
     EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
     auto notice = state.notice.value_or("");
     EXPECT_EQ(result.failure, notice);
@@ -204,12 +209,32 @@ TEST(ExplorerNewFolder, ANameWithANulCharacterIsRefusedInWords)
     // Typed into the prompt, and as a payload that is no JSON text at all.
     ui::ActionArgs typed;
     typed.set("value", std::string("a\0b", 3));
-    auto from_args = invoke_action(state, hooks, { "files.new-folder", 1, "\"Untitled\"", typed });
-    auto from_payload = invoke_action(state, hooks, { "files.new-folder", 1, std::string("\"a\0b\"", 5), {} });
+    auto from_args = invoke_action(state, { "files.new-folder", 1, "\"Untitled\"", typed });
+    auto from_payload = invoke_action(state, { "files.new-folder", 1, std::string("\"a\0b\"", 5), {} });
     for (auto const& result : { from_args, from_payload }) {
         EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
         EXPECT_TRUE(result.failure.ends_with(said)) << result.failure;
         EXPECT_EQ(result.failure.find("json"), std::string::npos) << result.failure;
     }
     EXPECT_TRUE(state.entries.empty());
+}
+
+TEST(ExplorerTrash, OpeningATrashThatWasNeverUsedMakesItsFolder)
+{
+    test_support::TempDir dir;
+    dir.make_folder("shown");
+    auto environment = test_support::explorer_environment(dir, dir / "shown");
+    environment.trash_folder = dir / "data" / "Trash" / "files";
+    environment.live = true;
+    files::app::FileExplorerWidget explorer(environment);
+
+    explorer.navigate(*environment.trash_folder);
+    EXPECT_FALSE(explorer.state().load_error) << *explorer.state().load_error;
+    EXPECT_TRUE(fs::is_directory(*environment.trash_folder));
+    EXPECT_EQ(explorer.state().current_path, *environment.trash_folder);
+
+    // Any other missing folder still shows the error state.
+    explorer.navigate(dir / "missing");
+    EXPECT_TRUE(explorer.state().load_error);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 }

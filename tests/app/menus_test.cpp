@@ -88,8 +88,9 @@ TEST(ContextMenu, EmptySpaceOfAPlainFolderWithNothingToPaste)
     // Every item but the separators runs a command.
     for (auto const& entry : menu)
         EXPECT_TRUE(entry.is_separator() || entry.command) << entry.label;
-    EXPECT_EQ(find(menu, "files-menu-sort-size")->command->sort_key, files::model::SortKey::Size);
-    EXPECT_EQ(find(menu, "files-menu-sort-date")->command->sort_key, files::model::SortKey::Modified);
+    EXPECT_EQ(find(menu, "files-menu-sort-size")->command, Command { cmd::SetSortKey { files::model::SortKey::Size } });
+    EXPECT_EQ(
+        find(menu, "files-menu-sort-date")->command, Command { cmd::SetSortKey { files::model::SortKey::Modified } });
 }
 
 TEST(ContextMenu, EntrySectionThenFolderSectionForOneFile)
@@ -108,7 +109,7 @@ TEST(ContextMenu, EntrySectionThenFolderSectionForOneFile)
                          "files-menu-paste", separator, "files-menu-new-folder", "files-menu-new-file", separator,
                          "files-menu-move-trash", separator, "files-menu-hide-hidden", separator },
             sort_and_terminal)));
-    EXPECT_EQ(find(menu, "files-menu-new-file")->command->kind, MenuCommandKind::OpenNewFileMenu);
+    EXPECT_TRUE(std::holds_alternative<cmd::OpenNewFileMenu>(*find(menu, "files-menu-new-file")->command));
 
     // Two selected: no Properties, no Extract Here for plain files.
     state.selection.select_all(2);
@@ -123,12 +124,13 @@ TEST(ContextMenu, OpenHasNoCommandWithoutAPrimaryEntry)
     state.entries = { entry("/x/a"), entry("/x/b") };
     // A primary index the list no longer holds.
     state.selection.assign({ 0, 5 }, 5);
-    auto const entries = context_menu_entries(state, {});
-    auto const* open = find(entries, "files-menu-open");
+    // The menu outlives the pointer into it.
+    auto const menu = context_menu_entries(state, {});
+    auto const* open = find(menu, "files-menu-open");
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->command);
     state.selection.assign({ 0, 1 }, 1);
-    EXPECT_EQ(find(context_menu_entries(state, {}), "files-menu-open")->command->kind, MenuCommandKind::Open);
+    EXPECT_EQ(find(context_menu_entries(state, {}), "files-menu-open")->command, Command { cmd::OpenPrimary {} });
 }
 
 TEST(ContextMenu, InsideTrashAndInsideAnArchive)
@@ -137,14 +139,15 @@ TEST(ContextMenu, InsideTrashAndInsideAnArchive)
     ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
     auto trash = dir.make_folder("data/Trash/files");
     ExplorerState state;
+    state.trash_folder = trash;
     state.current_path = trash;
     state.entries = { entry(trash / "a"), entry(trash / "b") };
     state.selection.select_all(2);
     EXPECT_EQ(labels(context_menu_entries(state, {})),
         texts({ "files-menu-open", separator, "files-menu-restore", "files-menu-delete-permanently", separator,
             "files-menu-empty-trash" }));
-    EXPECT_EQ(find(context_menu_entries(state, {}), "files-menu-delete-permanently")->command->kind,
-        MenuCommandKind::MoveToTrash);
+    EXPECT_EQ(find(context_menu_entries(state, {}), "files-menu-delete-permanently")->command,
+        Command { cmd::MoveToTrash {} });
     state.selection.clear();
     EXPECT_EQ(labels(context_menu_entries(state, {})), texts({ "files-menu-empty-trash" }));
 
@@ -187,7 +190,10 @@ TEST(ContextMenu, FavouriteItems)
         auto menu = context_menu_entries(state, {});
         auto const* item = find(menu, c.offered);
         ASSERT_NE(item, nullptr) << c.name;
-        EXPECT_EQ(item->command->path, c.for_path) << c.name;
+        auto const expected = c.offered == std::string("files-menu-add-favourite")
+            ? Command { cmd::AddFavourite { c.for_path } }
+            : Command { cmd::RemoveFavourite { c.for_path } };
+        EXPECT_EQ(item->command, expected) << c.name;
         EXPECT_EQ(find(menu,
                       c.offered == std::string("files-menu-add-favourite") ? "files-menu-remove-favourite"
                                                                            : "files-menu-add-favourite"),
@@ -274,7 +280,7 @@ TEST(ViewMenu, CompactAndWideToolbars)
             wide)));
     EXPECT_EQ(compact[2].check, ui::MenuCheck::Unchecked);
     EXPECT_EQ(compact[3].check, ui::MenuCheck::Checked);
-    EXPECT_EQ(compact[3].command->view_mode, ViewMode::Grid);
+    EXPECT_EQ(compact[3].command, Command { cmd::SetViewMode { ViewMode::Grid } });
     EXPECT_EQ(find(compact, "files-menu-show-hidden")->check, ui::MenuCheck::Unchecked);
 
     state.show_hidden = true;
@@ -296,6 +302,7 @@ TEST(ViewMenu, InsideTrashOffersEmptyTrash)
     ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
     ExplorerState state;
     state.current_path = dir.make_folder("data/Trash/files");
+    state.trash_folder = state.current_path;
     EXPECT_EQ(labels(view_menu_entries(state, {})),
         texts({ "files-menu-new-folder", separator, "files-menu-show-hidden", separator, "files-menu-empty-trash",
             separator, "files-menu-open-terminal", separator, "files-shortcuts-title" }));
@@ -315,8 +322,8 @@ TEST(SortMenu, ChecksTheCurrentKeyAndOrder)
         checks.push_back(entry.check);
     using enum ui::MenuCheck;
     EXPECT_EQ(checks, (std::vector { Unchecked, Unchecked, Checked, Unchecked, None, Unchecked, Checked }));
-    EXPECT_EQ(menu[3].command->sort_key, files::model::SortKey::Modified);
-    EXPECT_FALSE(menu[5].command->descending);
+    EXPECT_EQ(menu[3].command, Command { cmd::SetSortKey { files::model::SortKey::Modified } });
+    EXPECT_EQ(menu[5].command, Command { cmd::SetSortOrder { false } });
 }
 
 TEST(TemplatesMenu, OneItemPerTemplateNamedByItsStem)
@@ -325,6 +332,6 @@ TEST(TemplatesMenu, OneItemPerTemplateNamedByItsStem)
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[0].label, files::i18n::translate_with("files-new-from-template", { { "name", "Letter" } }));
     EXPECT_EQ(menu[2].label, files::i18n::translate_with("files-new-from-template", { { "name", "Makefile" } }));
-    EXPECT_EQ(menu[0].command->kind, MenuCommandKind::NewFromTemplate);
-    EXPECT_EQ(menu[2].command->path, fs::path("/t/Makefile"));
+    EXPECT_TRUE(std::holds_alternative<cmd::NewFromTemplate>(*menu[0].command));
+    EXPECT_EQ(menu[2].command, Command { cmd::NewFromTemplate { "/t/Makefile" } });
 }

@@ -62,12 +62,6 @@ TEST(ActionIds, KindsPerCommand)
     EXPECT_EQ(handled_action_ids.back(), "kesu.ui.control.invoke");
     EXPECT_TRUE(is_handled_action("files.remote-dav"));
     EXPECT_FALSE(is_handled_action("kesu.control"));
-    EXPECT_EQ(folder_command_kind("up"), ui::InvocationKind::Navigation);
-    EXPECT_EQ(folder_command_kind("terminal"), ui::InvocationKind::Effect);
-    EXPECT_EQ(folder_command_kind("refresh"), std::nullopt);
-    EXPECT_EQ(entry_command_kind("properties"), ui::InvocationKind::Navigation);
-    EXPECT_EQ(entry_command_kind("trash"), ui::InvocationKind::Effect);
-    EXPECT_EQ(entry_command_kind("rename"), std::nullopt);
     EXPECT_EQ(kind_rule("files.open"), KindRule::Navigation);
     EXPECT_EQ(kind_rule("files.entry-command"), KindRule::PerCommand);
     EXPECT_EQ(kind_rule("files.paste"), KindRule::Effect);

@@ -242,22 +242,9 @@ TEST(NewFolder, CreatesNumberedFoldersWithNotices)
 
 class Templates : public ::testing::Test {
 protected:
-    Templates()
-    {
-        if (auto const* value = std::getenv("XDG_TEMPLATES_DIR"))
-            m_saved = value;
-        services::set_home_override(m_dir / "home");
-    }
-    ~Templates() override
-    {
-        services::set_home_override(std::nullopt);
-        if (m_saved)
-            ::setenv("XDG_TEMPLATES_DIR", m_saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_TEMPLATES_DIR");
-    }
+    Templates() { services::set_home_override(m_dir / "home"); }
+    ~Templates() override { services::set_home_override(std::nullopt); }
     test_support::TempDir m_dir;
-    std::optional<std::string> m_saved;
 };
 
 TEST_F(Templates, FolderFromTheEnvironmentOrTheHome)
@@ -275,11 +262,7 @@ TEST_F(Templates, FolderFromTheEnvironmentOrTheHome)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value)
-            ::setenv("XDG_TEMPLATES_DIR", c.value, 1);
-        else
-            ::unsetenv("XDG_TEMPLATES_DIR");
-        EXPECT_EQ(templates_folder(), c.expected);
+        EXPECT_EQ(templates_folder(c.value), c.expected);
     }
 }
 

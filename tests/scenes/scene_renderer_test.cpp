@@ -127,9 +127,8 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         SCOPED_TRACE("rename");
         auto arranged = arrange({ "rename", output("rename.png").string() });
         auto const& state = arranged.root->state();
-        EXPECT_TRUE(state.inline_rename_open);
-        ASSERT_TRUE(state.rename_target);
-        EXPECT_EQ(*state.rename_target, state.entries.at(3).path);
+        ASSERT_TRUE(state.rename);
+        EXPECT_EQ(state.rename->target, state.entries.at(3).path);
     }
     {
         SCOPED_TRACE("select");
@@ -160,8 +159,8 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         SCOPED_TRACE("pindrag");
         auto arranged = arrange({ "pindrag", output("pindrag.png").string() });
         auto const& state = arranged.root->state();
-        EXPECT_TRUE(state.drag_under_way);
-        EXPECT_EQ(state.dragged_paths, std::vector<std::filesystem::path> { home() / "Development" });
+        ASSERT_TRUE(state.drag);
+        EXPECT_EQ(state.drag->paths, std::vector<std::filesystem::path> { home() / "Development" });
         EXPECT_EQ(state.last_cursor, (ui::Point { 150, 300 }));
     }
     {
@@ -178,18 +177,17 @@ TEST_F(SceneRendererTest, DropmoveHoldsTheFirstFileOverTheFirstPlace)
 {
     auto arranged = arrange({ "dropmove", output("dropmove.png").string() });
     auto const& state = arranged.root->state();
-    EXPECT_TRUE(state.drag_under_way);
-    EXPECT_EQ(state.dragged_paths, std::vector<std::filesystem::path> { home() / "Annual report 2024.pdf" });
+    ASSERT_TRUE(state.drag);
+    EXPECT_EQ(state.drag->paths, std::vector<std::filesystem::path> { home() / "Annual report 2024.pdf" });
     auto places = files::favorites::sidebar_places(state.favourites, state.system_places);
     ASSERT_FALSE(places.empty());
-    EXPECT_EQ(state.drop_target, places.front().path);
+    EXPECT_EQ(state.drag->drop_target, places.front().path);
 
     auto folders_only = home() / "Templates" / "folders";
     std::filesystem::create_directories(folders_only / "a");
     std::filesystem::create_directories(folders_only / "b");
     auto without = arrange({ "dropmove", output("dropmove.png").string(), "--path", folders_only.string() });
-    EXPECT_FALSE(without.root->state().drag_under_way);
-    EXPECT_TRUE(without.root->state().dragged_paths.empty());
+    EXPECT_FALSE(without.root->state().drag);
 }
 
 TEST_F(SceneRendererTest, ReorderNeedsFiveFavourites)

@@ -33,11 +33,12 @@ struct FileViewEvents : ::testing::Test {
     }
 };
 
-TEST_F(FileViewEvents, PlainPressSelectsArmsAndDragsPastSixPixels)
+TEST_F(FileViewEvents, PlainPressReportsArmsAndDragsPastSixPixels)
 {
     ui::Point at = row_centre(2);
     EXPECT_EQ(view.handle_event(press(at)), ui::EventResult::Handled);
-    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 2 }));
+    // The view only reports the press; the selection is its owner's.
+    EXPECT_TRUE(selection.empty());
     auto messages = view.take_messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(std::get<EntryClicked>(messages[0]).index, 2u);
@@ -60,19 +61,32 @@ TEST_F(FileViewEvents, ReleaseAndModifierPressesNeverDrag)
     view.handle_event(view_fixtures::released_at(row_centre(1)));
     view.handle_event(view_fixtures::moved_to({ 300, 300 }));
     view.handle_event(press(row_centre(3), { .control = true }));
-    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 1, 3 }));
     view.handle_event(press(row_centre(5), { .shift = true }));
-    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 3, 4, 5 }));
     view.handle_event(view_fixtures::moved_to({ 600, 20 }));
-    for (auto const& message : view.take_messages())
+    std::vector<EntryClicked> clicks;
+    for (auto const& message : view.take_messages()) {
         EXPECT_FALSE(std::holds_alternative<BeginDrag>(message));
+        if (auto const* click = std::get_if<EntryClicked>(&message))
+            clicks.push_back(*click);
+    }
+    EXPECT_EQ(clicks,
+        (std::vector<EntryClicked> { { 1, {}, 1 }, { 3, { .control = true }, 1 }, { 5, { .shift = true }, 1 } }));
+    EXPECT_TRUE(selection.empty());
+}
+
+TEST(FileViewClicks, ModifiersChooseHowAPressSelects)
+{
+    EXPECT_EQ(click_select({}), ui::ClickSelect::Replace);
+    EXPECT_EQ(click_select({ .control = true }), ui::ClickSelect::Toggle);
+    EXPECT_EQ(click_select({ .super = true }), ui::ClickSelect::Toggle);
+    EXPECT_EQ(click_select({ .shift = true }), ui::ClickSelect::Range);
+    EXPECT_EQ(click_select({ .shift = true, .control = true }), ui::ClickSelect::Range);
 }
 
 TEST_F(FileViewEvents, EmptySpaceHeaderAndSecondaryButton)
 {
     selection.select_only(1);
     view.handle_event(press({ 400, 500 }));
-    EXPECT_TRUE(selection.empty());
     EXPECT_EQ(view.take_messages(), (std::vector<FileViewMessage> { EntryClicked { std::nullopt, {}, 1 } }));
 
     selection.select_only(4);
@@ -84,12 +98,10 @@ TEST_F(FileViewEvents, EmptySpaceHeaderAndSecondaryButton)
             HeaderSortClicked { SortKey::Size }, HeaderSortClicked { SortKey::Modified } }));
     EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 4 }));
 
-    // The secondary button selects an unselected item, keeps a selection it hits.
-    selection.apply_click(5, ui::ClickSelect::Toggle);
+    // The secondary button reports the item under the pointer.
     view.handle_event(press(row_centre(5), {}, ui::PointerButton::Secondary));
-    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 4, 5 }));
     view.handle_event(press(row_centre(0), {}, ui::PointerButton::Secondary));
-    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 0 }));
+    EXPECT_EQ(selection.selected(), (std::vector<std::size_t> { 4 }));
     EXPECT_EQ(view.take_messages(),
         (std::vector<FileViewMessage> {
             ContextMenuRequested { row_centre(5), 5 }, ContextMenuRequested { row_centre(0), 0 } }));

@@ -1,0 +1,179 @@
+// apply(): the archive guard from the command table, then one handler per
+// command.
+
+#include "app/command.h"
+#include "app/command_executor.h"
+#include "app/command_table.h"
+#include "app/explorer_actions.h"
+#include "app/explorer_state.h"
+#include "app/navigation.h"
+#include "app/properties.h"
+#include "favorites/favourites_file.h"
+#include "i18n/translate.h"
+
+namespace files::app {
+
+namespace {
+
+    template<typename... Ts> struct Overloaded : Ts... {
+        using Ts::operator()...;
+    };
+    template<typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+    using Answer = base::Result<void>;
+
+    Answer change_favourites(ExplorerState& state, favorites::FavouriteChange change, char const* notice_id)
+    {
+        if (change != favorites::FavouriteChange::Changed)
+            return {};
+        // A favourites file that cannot be written leaves the list in memory.
+        (void)favorites::save_favourites(state.config_folder, state.favourites);
+        set_notice(state, i18n::translate(notice_id));
+        return {};
+    }
+
+    struct Handlers {
+        ExplorerState& state;
+        CommandOutcome& outcome;
+
+        LoadHooks const& hooks() const { return state.load_hooks; }
+
+        Answer operator()(cmd::GoBack const&) const { return go_back(state, hooks()), Answer {}; }
+        Answer operator()(cmd::GoForward const&) const { return go_forward(state, hooks()), Answer {}; }
+        Answer operator()(cmd::GoUp const&) const { return go_up(state, hooks()), Answer {}; }
+        Answer operator()(cmd::Reload const&) const { return reload(state, hooks()), Answer {}; }
+        Answer operator()(cmd::OpenFolder const& open) const { return navigate(state, open.path, hooks()), Answer {}; }
+        Answer operator()(cmd::OpenEntry const& open) const
+        {
+            open_path(state, hooks(), open.path, open.is_folder);
+            return {};
+        }
+        Answer operator()(cmd::OpenPrimary const&) const
+        {
+            auto primary = state.selection.primary();
+            if (primary && *primary < state.entries.size())
+                open_entry(state, hooks(), state.entries[*primary]);
+            return {};
+        }
+
+        Answer operator()(cmd::SetViewMode const& set) const
+        {
+            state.view_mode = set.mode;
+            return {};
+        }
+        Answer operator()(cmd::SetSortKey const& set) const { return set_sort_key(state, set.key), Answer {}; }
+        Answer operator()(cmd::SetSortOrder const& set) const
+        {
+            return set_sort_descending(state, set.descending), Answer {};
+        }
+        Answer operator()(cmd::ZoomBy const& zoom) const
+        {
+            return set_zoom(state, state.zoom_level + zoom.step), Answer {};
+        }
+        Answer operator()(cmd::ResetZoom const&) const { return set_zoom(state, 0), Answer {}; }
+        Answer operator()(cmd::ToggleHidden const&) const { return toggle_hidden(state, hooks()), Answer {}; }
+        Answer operator()(cmd::ShowShortcuts const&) const
+        {
+            state.sheet = keyboard_shortcuts_sheet();
+            return {};
+        }
+        Answer operator()(cmd::OpenSortMenu const&) const
+        {
+            outcome.follow_up = FollowUp::SortMenu;
+            return {};
+        }
+        Answer operator()(cmd::OpenNewFileMenu const&) const
+        {
+            outcome.follow_up = FollowUp::NewFileMenu;
+            return {};
+        }
+
+        Answer operator()(cmd::SelectAll const&) const
+        {
+            state.selection.select_all(state.entries.size());
+            return {};
+        }
+        Answer operator()(cmd::ClearSelection const&) const
+        {
+            state.selection.clear();
+            return {};
+        }
+
+        Answer operator()(cmd::Copy const&) const { return copy_selection(state), Answer {}; }
+        Answer operator()(cmd::Cut const&) const { return cut_selection(state), Answer {}; }
+        Answer operator()(cmd::Paste const&) const { return paste_clipboard_here(state); }
+        Answer operator()(cmd::MoveToTrash const&) const { return trash_selection(state); }
+        Answer operator()(cmd::DeletePermanently const&) const { return request_permanent_delete(state), Answer {}; }
+        Answer operator()(cmd::Restore const&) const { return restore_selection(state), Answer {}; }
+        Answer operator()(cmd::UndoTrash const&) const { return undo_trash(state), Answer {}; }
+        Answer operator()(cmd::RequestEmptyTrash const&) const { return request_empty_trash(state), Answer {}; }
+        Answer operator()(cmd::NewFolder const& create) const
+        {
+            return new_folder_here(state, create.name.value_or(i18n::translate("files-new-folder-default-name")));
+        }
+        Answer operator()(cmd::NewFromTemplate const& create) const
+        {
+            return new_file_from_template_here(state, create.template_path);
+        }
+        Answer operator()(cmd::BeginRename const&) const { return begin_rename(state), Answer {}; }
+        Answer operator()(cmd::CommitRename const& commit) const
+        {
+            return commit_rename(state, commit.text), Answer {};
+        }
+        Answer operator()(cmd::CancelRename const&) const { return cancel_rename(state), Answer {}; }
+        Answer operator()(cmd::RenameEntry const& rename) const
+        {
+            return rename_entry(state, rename.path, rename.text);
+        }
+        Answer operator()(cmd::ExtractSelected const&) const { return extract_selected(state), Answer {}; }
+        Answer operator()(cmd::ExtractBrowsed const&) const { return extract_browsed(state), Answer {}; }
+        Answer operator()(cmd::Compress const&) const { return compress_selected(state), Answer {}; }
+        Answer operator()(cmd::Properties const&) const { return open_properties(state), Answer {}; }
+        Answer operator()(cmd::OpenTerminal const&) const { return open_terminal_here(state); }
+        Answer operator()(cmd::StartDrag const&) const { return {}; }
+        Answer operator()(cmd::DropOnFolder const& drop) const
+        {
+            return drop_on_folder(state, drop.paths, drop.target), Answer {};
+        }
+
+        Answer operator()(cmd::AddFavourite const& add) const
+        {
+            return change_favourites(state, favorites::add_favourite(state.favourites, add.path, state.place_context),
+                "files-added-favourite");
+        }
+        Answer operator()(cmd::RemoveFavourite const& remove) const
+        {
+            return change_favourites(
+                state, favorites::remove_favourite(state.favourites, remove.path), "files-removed-favourite");
+        }
+        Answer operator()(cmd::MoveFavourite const& move) const
+        {
+            // Reordering is visible in the sidebar itself and says nothing.
+            if (favorites::move_favourite(state.favourites, move.from, move.to) == favorites::FavouriteChange::Changed)
+                (void)favorites::save_favourites(state.config_folder, state.favourites);
+            return {};
+        }
+    };
+
+}
+
+CommandOutcome apply(ExplorerState& state, Command const& command)
+{
+    CommandOutcome outcome;
+    auto const notices_before = state.notice_serial;
+    auto const reads_before = state.reads;
+    if (row_of(command).refused_in_archive && is_archive_location(state)) {
+        auto text = i18n::translate("files-archive-read-only");
+        set_notice(state, text);
+        outcome.result = base::fail(std::move(text));
+    } else {
+        outcome.result = std::visit(Handlers { state, outcome }, command);
+    }
+    if (state.notice_serial != notices_before)
+        outcome.notice = state.notice;
+    outcome.reloaded = state.reads != reads_before;
+    state.redraw = true;
+    return outcome;
+}
+
+}
