@@ -37,11 +37,11 @@ Json start_effect_json(ui::StartEffectResult const& result);
 Json effect_result_json(ui::EffectResult const& result);
 
 // {type, x, y, button, click_count, dx, dy, key, text, composing, modifiers}.
-base::Result<ui::Event> event_from_json(Json const& request);
+[[nodiscard]] base::Result<ui::Event> event_from_json(Json const& request);
 // {action_id, kind, payload (JSON text), args (object of strings)}. A payload
 // text nested deeper than max_request_nesting is refused.
-base::Result<ui::ActionInvocation> invocation_from_json(Json const& request);
+[[nodiscard]] base::Result<ui::ActionInvocation> invocation_from_json(Json const& request);
 // The 32 hexadecimal digits under "invocation_id".
-base::Result<ui::InvocationId> invocation_id_from_json(Json const& request);
+[[nodiscard]] base::Result<ui::InvocationId> invocation_id_from_json(Json const& request);
 
 }

@@ -15,12 +15,12 @@ namespace host {
 // XDG_RUNTIME_DIR, /tmp/kesu-files-<uid>/automation-<pid>.sock. Creates the
 // folder (0700) when we choose it, and refuses one that another user owns or
 // that others can enter.
-base::Result<std::filesystem::path> prepare_automation_socket_path();
+[[nodiscard]] base::Result<std::filesystem::path> prepare_automation_socket_path();
 
 // A non-blocking listening Unix stream socket bound at `path`. A stale socket
 // left by a process that is gone is replaced; a live one or any other file
 // fails with "automation socket path is in use".
-base::Result<int> listen_unix_socket(std::filesystem::path const& path);
+[[nodiscard]] base::Result<int> listen_unix_socket(std::filesystem::path const& path);
 
 // True when the peer of a connected Unix socket runs as our user.
 bool peer_is_same_user(int fd);

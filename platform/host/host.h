@@ -36,9 +36,9 @@ public:
 
 std::unique_ptr<Host> create_headless_host(WindowOptions options);
 // Fails when no display can be opened.
-base::Result<std::unique_ptr<Host>> create_gtk_host(WindowOptions options);
+[[nodiscard]] base::Result<std::unique_ptr<Host>> create_gtk_host(WindowOptions options);
 // GTK when a display is there (WAYLAND_DISPLAY or DISPLAY set) and KESU_HOST
 // is not "headless"; otherwise headless.
-base::Result<std::unique_ptr<Host>> create_host(WindowOptions options);
+[[nodiscard]] base::Result<std::unique_ptr<Host>> create_host(WindowOptions options);
 
 }

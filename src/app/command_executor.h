@@ -31,7 +31,7 @@ void copy_selection(ExplorerState& state);
 void cut_selection(ExplorerState& state);
 // Answers what an action invocation answers: success, or the paste failure
 // text. An empty clipboard does nothing and answers success.
-base::Result<void> paste_clipboard_here(ExplorerState& state);
+[[nodiscard]] base::Result<void> paste_clipboard_here(ExplorerState& state);
 void drop_on_folder(
     ExplorerState& state, std::vector<std::filesystem::path> dragged, std::filesystem::path const& target);
 void extract_selected(ExplorerState& state);
@@ -40,7 +40,7 @@ void compress_selected(ExplorerState& state);
 // Moves the selection to Trash; inside the Trash asks for permanent
 // deletion with a confirmation sheet instead.
 // Fails with the notice's text when the items could not be moved.
-base::Result<void> trash_selection(ExplorerState& state);
+[[nodiscard]] base::Result<void> trash_selection(ExplorerState& state);
 void undo_trash(ExplorerState& state);
 void restore_selection(ExplorerState& state);
 // Opens the confirmation sheet for deleting the selection permanently.
@@ -57,18 +57,20 @@ bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& pa
 // New folder and new file from a template: created, the folder re-read,
 // the new entry selected and the inline rename opened on it. A failure sets
 // the notice and answers the creation's failure text.
-base::Result<void> new_folder_here(ExplorerState& state, std::string const& name);
-base::Result<void> new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path);
+[[nodiscard]] base::Result<void> new_folder_here(ExplorerState& state, std::string const& name);
+[[nodiscard]] base::Result<void> new_file_from_template_here(
+    ExplorerState& state, std::filesystem::path const& template_path);
 // Inline rename of the primary selected entry.
 void begin_rename(ExplorerState& state);
 // Validates and renames; a failure keeps the editor open with the text.
 void commit_rename(ExplorerState& state, std::string const& typed);
 void cancel_rename(ExplorerState& state);
 // Renames an entry directly (the rename action); the failure text is the answer.
-base::Result<void> rename_entry(ExplorerState& state, std::filesystem::path const& path, std::string const& typed);
+[[nodiscard]] base::Result<void> rename_entry(
+    ExplorerState& state, std::filesystem::path const& path, std::string const& typed);
 
 // Starts "terminal" in the current folder; fails with "could not open
 // terminal: " and the system's text.
-base::Result<void> open_terminal_here(ExplorerState& state);
+[[nodiscard]] base::Result<void> open_terminal_here(ExplorerState& state);
 
 }

@@ -6,6 +6,7 @@
 #include "base/path_compare.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
+#include "model/visible_name.h"
 #include "places_sidebar/places_sidebar.h"
 #include "ui/desktop.h"
 #include "ui/icons.h"
@@ -132,7 +133,7 @@ void FileExplorerWidget::draw_drag_image(ui::Painter& painter)
     auto const& paths = m_state.drag->paths;
     auto const& first = paths.front();
     bool const folder = m_state.drag->first_is_folder;
-    std::string label = paths.size() == 1 ? model::display_name(first.filename().native())
+    std::string label = paths.size() == 1 ? model::visible_name(model::display_name(first.filename().native()))
                                           : i18n::translate_with("files-drag-items", { { "count", paths.size() } });
     auto width = std::min(260.0, painter.text().measure(label, ui::Font { 13, ui::FontWeight::Medium }).width + 56);
     auto at = m_state.last_cursor;

@@ -46,6 +46,7 @@ void set_zoom(ExplorerState& state, int level);
 // The folder read the way loads and re-reads read it: local listing with
 // workspace metadata inside the roots, hidden items dropped unless shown,
 // sorted by the current key and order.
-base::Result<std::vector<model::Entry>> read_location(ExplorerState const& state, std::filesystem::path const& path);
+[[nodiscard]] base::Result<std::vector<model::Entry>> read_location(
+    ExplorerState const& state, std::filesystem::path const& path);
 
 }

@@ -5,6 +5,7 @@
 #include "i18n/format.h"
 #include "i18n/translate.h"
 #include "model/display_name.h"
+#include "model/visible_name.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,7 @@ namespace {
         auto parent = std::filesystem::path(path).parent_path();
         if (parent.empty())
             return "/";
-        return model::display_name(parent.native());
+        return model::visible_name(model::display_name(parent.native()));
     }
 
     std::string modified_text(model::Entry const& entry)
@@ -173,7 +174,7 @@ std::string duration_text(std::uint64_t milliseconds)
 Sheet properties_sheet(model::Entry const& entry, PropertyFacts const& facts)
 {
     Sheet sheet;
-    sheet.title = i18n::translate_with("files-properties-title", { { "name", entry.name } });
+    sheet.title = i18n::translate_with("files-properties-title", { { "name", model::visible_name(entry.name) } });
     sheet.summary = i18n::translate(entry.record_id ? "files-properties-collab-summary" : "files-properties-summary");
     auto& lines = sheet.detail_lines;
     append_type_lines(entry, facts, lines);

@@ -2,6 +2,7 @@
 
 #include "app/explorer_state.h"
 #include "model/display_name.h"
+#include "model/visible_name.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,8 +69,8 @@ std::string folder_name(std::filesystem::path const& path)
     if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
         normal = normal.parent_path();
     if (!normal.has_filename())
-        return model::display_name(normal.native());
-    return model::display_name(normal.filename().native());
+        return model::visible_name(model::display_name(normal.native()));
+    return model::visible_name(model::display_name(normal.filename().native()));
 }
 
 std::string load_error_detail(std::string_view error)

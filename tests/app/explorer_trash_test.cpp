@@ -44,7 +44,7 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     state.selection.select_only(0);
     state.selection.toggle(1);
 
-    trash_selection(state);
+    EXPECT_TRUE(trash_selection(state));
     EXPECT_TRUE(state.entries.empty());
     EXPECT_EQ(state.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 2 } }));
     EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "a.txt"));
@@ -58,7 +58,7 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     // Inside the Trash, trashing asks for permanent deletion and Empty
     // Trash asks for confirmation first.
     state.selection.select_only(0);
-    trash_selection(state);
+    EXPECT_TRUE(trash_selection(state));
     EXPECT_EQ(state.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 1 } }));
     load(state, dir / "data" / "Trash" / "files", hooks);
     ASSERT_EQ(state.entries.size(), 1u);
@@ -100,10 +100,10 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
     LoadHooks hooks;
     load(state, dir / "home", hooks);
     state.selection.select_only(0);
-    trash_selection(state);
+    EXPECT_TRUE(trash_selection(state));
     load(state, volume / "docs", hooks);
     state.selection.select_only(0);
-    trash_selection(state);
+    EXPECT_TRUE(trash_selection(state));
     // What an interruption or another program leaves: a file without its info.
     dir.write("data/Trash/files/lost.bin", "?");
 

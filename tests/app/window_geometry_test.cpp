@@ -77,6 +77,8 @@ TEST(WindowGeometry, FolderNames)
         { "/home/ada/Documents/locked-folder", "locked-folder" },
         { "/home/ada/Documents/", "Documents" },
         { "/srv/caf\xE9", "caf\xEF\xBF\xBD" },
+        // A right-to-left override is named, not obeyed, in the window title.
+        { "/srv/photo\u202Egpj", "photo[U+202E]gpj" },
         { "/", "/" },
     };
     for (auto const& c : cases) {
