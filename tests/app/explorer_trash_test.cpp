@@ -5,18 +5,15 @@
 #include "app/trash_browsing.h"
 #include "i18n/translate.h"
 #include "support/explorer_environment.h"
+#include "support/private_volume.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace files::app;
@@ -84,15 +81,9 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
     test_support::TempDir dir;
     test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
     auto volume = dir.make_folder("volume");
-    // In a mount namespace of this process's own, so that tests running at
-    // the same time never see the volume's trash.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
-        GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path point;
-        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
-    } unmount { volume };
+    test_support::PrivateVolume mounted(volume);
+    if (!mounted.failure().empty())
+        GTEST_SKIP() << mounted.failure();
     dir.write("home/here.txt", "here");
     dir.write("volume/docs/there.txt", "on the volume");
     ExplorerState state;

@@ -1,16 +1,13 @@
 #include "fileops/trash_ops.h"
 #include "fileops/trash_ops_commands.h"
+#include "support/private_volume.h"
 #include "support/temp_dir.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace files::fileops;
@@ -299,15 +296,9 @@ TEST_F(TrashOps, EmptyTrashConfirmsThenPurgesEverything)
 TEST_F(TrashOps, EmptyTrashCountsEveryVolume)
 {
     auto volume = m_dir.make_folder("volume");
-    // In a mount namespace of this process's own, so that tests running at
-    // the same time never see the volume's trash.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=4m") != 0)
-        GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path point;
-        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
-    } unmount { volume };
+    test_support::PrivateVolume mounted(volume);
+    if (!mounted.failure().empty())
+        GTEST_SKIP() << mounted.failure();
     auto here = write("here.txt");
     auto there = m_dir.write("volume/there.txt", "on the volume");
     move_to_trash({ here, there }, home(), undo);
