@@ -81,10 +81,10 @@ void drop_on_folder(
 
 void extract_selected(ExplorerState& state)
 {
-    auto message = fileops::extract_selected_archives(state.selected_paths(), state.current_path);
-    if (message.id != "files-archive-select")
+    auto outcome = fileops::extract_selected_archives(state.selected_paths(), state.current_path);
+    if (outcome.wrote)
         reload_current_folder(state);
-    report(state, message);
+    report(state, outcome.notice);
 }
 
 void extract_browsed(ExplorerState& state)
@@ -92,18 +92,18 @@ void extract_browsed(ExplorerState& state)
     auto location = fileops::archive_location(state.current_path);
     if (!location)
         return;
-    auto message = fileops::extract_browsed_archive(location->archive_path);
-    if (message.id == "files-archive-extracted")
+    auto outcome = fileops::extract_browsed_archive(location->archive_path);
+    if (outcome.wrote)
         reload_current_folder(state);
-    report(state, message);
+    report(state, outcome.notice);
 }
 
 void compress_selected(ExplorerState& state)
 {
-    auto message = fileops::compress_selection(state.selected_paths(), state.current_path);
-    if (message.id == "files-archive-created")
+    auto outcome = fileops::compress_selection(state.selected_paths(), state.current_path);
+    if (outcome.wrote)
         reload_current_folder(state);
-    report(state, message);
+    report(state, outcome.notice);
 }
 
 base::Result<void> open_terminal_here(ExplorerState& state)

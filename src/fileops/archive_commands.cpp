@@ -78,12 +78,13 @@ std::filesystem::path compression_target(std::filesystem::path const& folder, st
     return candidate;
 }
 
-Message extract_selected_archives(
+ArchiveOutcome extract_selected_archives(
     std::vector<std::filesystem::path> const& selection, std::filesystem::path const& current_folder)
 {
     std::uint64_t count = 0;
     std::string failures;
     bool any = false;
+    bool wrote = false;
     for (auto const& archive_path : selection) {
         if (!is_supported_archive(archive_path))
             continue;
@@ -92,6 +93,7 @@ Message extract_selected_archives(
         auto destination = extraction_destination(parent, extraction_base_name(archive_path));
         auto files = extract_archive(archive_path, destination);
         if (files) {
+            wrote = true;
             std::uint64_t sum = 0;
             count
                 = __builtin_add_overflow(count, files->size(), &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
@@ -104,31 +106,32 @@ Message extract_selected_archives(
         failures += archive_path.filename().string() + ": " + files.error().text();
     }
     if (!any)
-        return message("files-archive-select");
+        return { message("files-archive-select") };
     if (failures.empty())
-        return message("files-archive-extracted", { { "count", saturated(count) } });
-    return message("files-archive-extracted-partial", { { "count", saturated(count) }, { "failures", failures } });
+        return { message("files-archive-extracted", { { "count", saturated(count) } }), wrote };
+    return { message("files-archive-extracted-partial", { { "count", saturated(count) }, { "failures", failures } }),
+        wrote };
 }
 
-Message extract_browsed_archive(std::filesystem::path const& archive_path)
+ArchiveOutcome extract_browsed_archive(std::filesystem::path const& archive_path)
 {
     auto parent = archive_path.has_parent_path() ? archive_path.parent_path() : std::filesystem::path(".");
     auto files = extract_archive(archive_path, extraction_destination(parent, extraction_base_name(archive_path)));
     if (!files)
-        return message("files-archive-extract-failed", { { "error", files.error().text() } });
-    return message("files-archive-extracted", { { "count", saturated(files->size()) } });
+        return { message("files-archive-extract-failed", { { "error", files.error().text() } }) };
+    return { message("files-archive-extracted", { { "count", saturated(files->size()) } }), true };
 }
 
-Message compress_selection(
+ArchiveOutcome compress_selection(
     std::vector<std::filesystem::path> const& selection, std::filesystem::path const& current_folder)
 {
     if (selection.empty())
-        return message("files-archive-select-compress");
+        return { message("files-archive-select-compress") };
     auto target = compression_target(current_folder, compression_base_name(selection));
     auto created = create_zip(target, selection);
     if (!created)
-        return message("files-archive-create-failed", { { "error", created.error().text() } });
-    return message("files-archive-created", { { "name", target.filename().string() } });
+        return { message("files-archive-create-failed", { { "error", created.error().text() } }) };
+    return { message("files-archive-created", { { "name", target.filename().string() } }), true };
 }
 
 }

@@ -2,8 +2,9 @@
 
 // The archive commands of the explorer as plain operations on paths: choose
 // the destination names, run the extraction or compression, and describe the
-// outcome as a catalogue message id with its arguments. The executor resolves
-// the message and re-reads the folder.
+// outcome as a catalogue message id with its arguments and whether a folder
+// changed. The executor resolves the message and re-reads the folder when
+// something was written.
 
 #include "fileops/transfer_message.h"
 
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace files::fileops {
+
+struct ArchiveOutcome {
+    Message notice;
+    // True when an archive or an extracted folder was written.
+    bool wrote { false };
+};
 
 // The folder name an archive extracts to: its file name without trailing
 // ".gz", then ".tar", then ".zip" (each removed repeatedly, case-sensitively);
@@ -35,17 +42,17 @@ namespace files::fileops {
 // `current_folder` when the path has no parent). Gives files-archive-select,
 // files-archive-extracted (count) or files-archive-extracted-partial (count,
 // failures).
-[[nodiscard]] Message extract_selected_archives(
+[[nodiscard]] ArchiveOutcome extract_selected_archives(
     std::vector<std::filesystem::path> const& selection, std::filesystem::path const& current_folder);
 
 // Extracts one archive into its parent folder. Gives files-archive-extracted
 // (count) or files-archive-extract-failed (error).
-[[nodiscard]] Message extract_browsed_archive(std::filesystem::path const& archive_path);
+[[nodiscard]] ArchiveOutcome extract_browsed_archive(std::filesystem::path const& archive_path);
 
 // Compresses the selection into a new ZIP in `current_folder`. Gives
 // files-archive-select-compress, files-archive-created (name) or
 // files-archive-create-failed (error).
-[[nodiscard]] Message compress_selection(
+[[nodiscard]] ArchiveOutcome compress_selection(
     std::vector<std::filesystem::path> const& selection, std::filesystem::path const& current_folder);
 
 }

@@ -71,9 +71,13 @@ TEST(ArchiveCommands, ExtractSelectedArchives)
     auto corrupt = temp.write("broken.tar", std::string(1024, 'x'));
     auto notes = temp.write("notes.txt", "not an archive");
 
-    EXPECT_EQ(extract_selected_archives({ notes }, temp.path()), expected("files-archive-select"));
+    auto nothing = extract_selected_archives({ notes }, temp.path());
+    EXPECT_EQ(nothing.notice, expected("files-archive-select"));
+    EXPECT_FALSE(nothing.wrote);
 
-    auto both = extract_selected_archives({ temp / "photos.zip", notes, corrupt }, temp.path());
+    auto partly = extract_selected_archives({ temp / "photos.zip", notes, corrupt }, temp.path());
+    EXPECT_TRUE(partly.wrote);
+    auto const& both = partly.notice;
     ASSERT_EQ(both.id, "files-archive-extracted-partial");
     ASSERT_EQ(both.arguments.size(), 2u);
     EXPECT_EQ(both.arguments[0], (MessageArgument { "count", std::int64_t { 2 } }));
@@ -85,7 +89,8 @@ TEST(ArchiveCommands, ExtractSelectedArchives)
     EXPECT_EQ(test_support::read_file(temp / "photos 2/two/two.jpg"), "2");
     EXPECT_FALSE(std::filesystem::exists(temp / "broken"));
 
-    EXPECT_EQ(extract_selected_archives({ temp / "photos.zip", temp / "photos.zip" }, temp.path()),
+    EXPECT_FALSE(extract_selected_archives({ corrupt }, temp.path()).wrote);
+    EXPECT_EQ(extract_selected_archives({ temp / "photos.zip", temp / "photos.zip" }, temp.path()).notice,
         expected("files-archive-extracted", { { "count", std::int64_t { 4 } } }));
     EXPECT_TRUE(std::filesystem::exists(temp / "photos 3"));
     EXPECT_TRUE(std::filesystem::exists(temp / "photos 4"));
@@ -95,12 +100,16 @@ TEST(ArchiveCommands, ExtractBrowsedArchive)
 {
     test_support::TempDir temp;
     ZipBuilder().add_file("a/b", "b").write(temp / "a.zip");
-    EXPECT_EQ(extract_browsed_archive(temp / "a.zip"),
-        expected("files-archive-extracted", { { "count", std::int64_t { 1 } } }));
+    EXPECT_TRUE(extract_browsed_archive(temp / "a.zip").wrote);
     EXPECT_EQ(test_support::read_file(temp / "a/a/b"), "b");
+    EXPECT_EQ(extract_browsed_archive(temp / "a.zip").notice,
+        expected("files-archive-extracted", { { "count", std::int64_t { 1 } } }));
+    EXPECT_EQ(test_support::read_file(temp / "a 2/a/b"), "b");
 
     ZipBuilder().add_file("../x", "b").write(temp / "evil.zip");
-    EXPECT_EQ(extract_browsed_archive(temp / "evil.zip"),
+    auto evil = extract_browsed_archive(temp / "evil.zip");
+    EXPECT_FALSE(evil.wrote);
+    EXPECT_EQ(evil.notice,
         expected(
             "files-archive-extract-failed", { { "error", std::string("archive entry escapes its destination") } }));
     EXPECT_FALSE(std::filesystem::exists(temp / "evil"));
@@ -112,16 +121,20 @@ TEST(ArchiveCommands, CompressSelection)
     auto docs = temp.write("Docs/a.txt", "a").parent_path();
     auto other = temp.write("other.txt", "o");
 
-    EXPECT_EQ(compress_selection({}, temp.path()), expected("files-archive-select-compress"));
-    EXPECT_EQ(compress_selection({ docs }, temp.path()),
-        expected("files-archive-created", { { "name", std::string("Docs.zip") } }));
-    EXPECT_EQ(compress_selection({ docs }, temp.path()),
+    auto none = compress_selection({}, temp.path());
+    EXPECT_EQ(none.notice, expected("files-archive-select-compress"));
+    EXPECT_FALSE(none.wrote);
+    auto first = compress_selection({ docs }, temp.path());
+    EXPECT_EQ(first.notice, expected("files-archive-created", { { "name", std::string("Docs.zip") } }));
+    EXPECT_TRUE(first.wrote);
+    EXPECT_EQ(compress_selection({ docs }, temp.path()).notice,
         expected("files-archive-created", { { "name", std::string("Docs 2.zip") } }));
-    EXPECT_EQ(compress_selection({ docs, other }, temp.path()),
+    EXPECT_EQ(compress_selection({ docs, other }, temp.path()).notice,
         expected("files-archive-created", { { "name", std::string("Archive.zip") } }));
 
     auto failed = compress_selection({ other, temp / "vanished" }, temp.path());
-    EXPECT_EQ(failed,
+    EXPECT_FALSE(failed.wrote);
+    EXPECT_EQ(failed.notice,
         expected("files-archive-create-failed",
             { { "error", (temp / "vanished").string() + ": No such file or directory" } }));
     EXPECT_EQ(temp.listing(),
