@@ -35,6 +35,12 @@ namespace {
         return released && released->button == ui::PointerButton::Primary;
     }
 
+    bool is_primary_press(ui::Event const& event)
+    {
+        auto const* pressed = std::get_if<ui::PointerPressed>(&event);
+        return pressed && pressed->button == ui::PointerButton::Primary;
+    }
+
     bool moves_selection(ui::KeyPressed const& key)
     {
         for (auto k : { ui::Key::Up, ui::Key::Down, ui::Key::Left, ui::Key::Right, ui::Key::Home, ui::Key::End,
@@ -104,6 +110,11 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         bool const shell = offer_to_shell(event) == ui::EventResult::Handled;
         if (toolbar || shell)
             result = ui::EventResult::Handled;
+    } else if (is_primary_press(event) && !m_state.failures.empty() && m_status_pill
+        && m_status_pill->contains(std::get<ui::PointerPressed>(event).position)) {
+        // The status line names what failed; clicking it lists every failure.
+        (void)run(cmd::ShowFailureDetails {});
+        result = ui::EventResult::Handled;
     } else if (m_toolbar->handle_event(event) == ui::EventResult::Handled
         || offer_to_shell(event) == ui::EventResult::Handled) {
         result = ui::EventResult::Handled;

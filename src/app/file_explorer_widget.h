@@ -246,6 +246,8 @@ private:
     ui::Spinner m_spinner;
     ui::EmptyState m_empty_state;
     ui::StatusBubble m_bubble;
+    // Where the status pill was last painted; nothing while it is hidden.
+    std::optional<ui::Rect> m_status_pill;
     ui::ContextMenu m_menu { "files.menu" };
     // What each item of the open menu runs, by the index the menu reports;
     // the keyboard opened it (its first item is highlighted).

@@ -11,6 +11,9 @@ std::string status_text(ExplorerState const& state)
     std::string base = state.notice
         ? *state.notice
         : i18n::translate_with("files-item-count", { { "count", i18n::grouped_count(state.entries.size()) } });
+    // A click on the status line then opens the list of what failed.
+    if (state.notice && !state.failures.empty())
+        base = i18n::translate_with("files-status-details-hint", { { "base", base } });
     if (state.selection.empty())
         return base;
     return i18n::translate_with(

@@ -1,0 +1,153 @@
+#include "app/command_executor.h"
+#include "app/explorer_actions.h"
+#include "app/failure_details.h"
+#include "app/navigation.h"
+#include "app/status_text.h"
+#include "fileops/transfer.h"
+#include "i18n/translate.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+using namespace files::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+ui::InvokeResult folder_command(ExplorerState& state, std::string const& command)
+{
+    return invoke_action(state, { "files.folder-command", 2, "\"" + command + "\"", {} });
+}
+
+bool publishes_details(ExplorerState const& state)
+{
+    auto resources = explorer_resources(state);
+    return !resources.empty() && resources.front().find_action("failure-details") != nullptr;
+}
+
+bool has_line(Sheet const& sheet, std::string const& text)
+{
+    return std::ranges::find(sheet.detail_lines, text) != sheet.detail_lines.end();
+}
+
+}
+
+// A paste onto a full volume says why in the notice, and the details sheet
+// lists the item with its whole text until the next navigation.
+TEST(FailureDetails, APasteOntoAFullVolumeNamesTheReasonAndListsIt)
+{
+    test_support::TempDir dir;
+    auto volume = dir.make_folder("volume");
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small volume here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount { volume };
+    dir.write("home/big.bin", std::string(1 << 20, 'x'));
+    ExplorerState state;
+    LoadHooks hooks;
+    load(state, dir / "home", hooks);
+    state.selection.select_only(0);
+    copy_selection(state);
+    EXPECT_FALSE(publishes_details(state));
+    load(state, volume, hooks);
+
+    auto pasted = invoke_action(state, { "files.paste", 1, "null", {} });
+    EXPECT_EQ(pasted.outcome, ui::InvokeResult::Outcome::Failed);
+    auto const counts = files::i18n::translate_with("files-pasted-with-failures", { { "count", 0 }, { "failed", 1 } });
+    auto const reason = std::string("No space left on device");
+    EXPECT_EQ(state.notice, counts + " — " + reason);
+    EXPECT_EQ(status_text(state), counts + " — " + reason + " · Click for details");
+    ASSERT_EQ(state.failures.size(), 1u);
+    EXPECT_EQ(state.failures[0].item, dir / "home" / "big.bin");
+    EXPECT_EQ(state.failures[0].text, reason);
+    EXPECT_FALSE(state.failures[0].retained);
+    EXPECT_TRUE(state.entries.empty());
+
+    EXPECT_TRUE(publishes_details(state));
+    EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
+    ASSERT_TRUE(state.sheet);
+    EXPECT_FALSE(state.sheet->confirm);
+    EXPECT_TRUE(has_line(*state.sheet, (dir / "home" / "big.bin").string() + ": " + reason));
+
+    // Closing the sheet keeps the failures; going elsewhere forgets them.
+    state.sheet.reset();
+    EXPECT_TRUE(publishes_details(state));
+    load(state, dir / "home", hooks);
+    EXPECT_TRUE(state.failures.empty());
+    EXPECT_FALSE(publishes_details(state));
+    EXPECT_EQ(folder_command(state, "failure-details").outcome, ui::InvokeResult::Outcome::Failed);
+}
+
+// An item whose name is too long for the Trash's record is listed with the
+// offer to delete it permanently, which deletes exactly that item.
+TEST(FailureDetails, AnItemTheTrashCannotTakeCanBeDeletedPermanentlyFromTheSheet)
+{
+    test_support::TempDir dir;
+    test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    auto const long_name = std::string(250, 'l');
+    dir.write("shown/" + long_name, "gone");
+    dir.write("shown/other.txt", "stays");
+    ExplorerState state;
+    state.trash_folder = dir / "data" / "Trash" / "files";
+    LoadHooks hooks;
+    load(state, dir / "shown", hooks);
+    ASSERT_EQ(state.entries.size(), 2u);
+    auto const item = dir / "shown" / long_name;
+    auto const index = state.entries[0].path == item ? 0u : 1u;
+    state.selection.select_only(index);
+
+    EXPECT_FALSE(trash_selection(state));
+    ASSERT_EQ(state.failures.size(), 1u);
+    EXPECT_EQ(state.failures[0].item, item);
+    EXPECT_TRUE(state.failures[0].offer_permanent_delete);
+    EXPECT_TRUE(state.notice->starts_with("Could not move to Trash: ")) << *state.notice;
+
+    EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
+    ASSERT_TRUE(state.sheet);
+    EXPECT_EQ(state.sheet->confirm, (Confirmation { ConfirmPermanentDelete { { item }, true } }));
+    EXPECT_TRUE(has_line(*state.sheet, item.string() + ": " + *state.notice));
+    confirm_sheet(state);
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_EQ(test_support::read_file(dir / "shown" / "other.txt"), "stays");
+    EXPECT_TRUE(state.failures.empty());
+    EXPECT_EQ(state.entries.size(), 1u);
+}
+
+TEST(FailureDetails, TheRetainedFolderIsTheNamedOneThatExists)
+{
+    test_support::TempDir dir;
+    auto const kept = dir.make_folder("a: b");
+    struct Case {
+        std::string text;
+        std::optional<fs::path> retained;
+    };
+    Case const cases[] = {
+        { "No space left on device", std::nullopt },
+        { "Input/output error" + std::string(files::fileops::staging_retained_text) + kept.string()
+                + ": Directory not empty",
+            kept },
+        { "Permission denied" + std::string(files::fileops::quarantine_retained_text) + kept.string()
+                + ": Permission denied",
+            kept },
+        { "Permission denied" + std::string(files::fileops::copy_kept_text) + (dir / "gone").string() + ": x",
+            std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(retained_path(c.text), c.retained);
+    }
+    FailureDetail const failure { dir / "item", std::string(cases[1].text), kept, false };
+    auto sheet = failure_details_sheet({ failure });
+    EXPECT_TRUE(has_line(sheet, "Your data is kept at " + kept.string()));
+}
