@@ -101,6 +101,13 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
         m_shown_status = text;
         m_bubble.poke(now);
     }
+    // While it names failures the pill is what opens their list, so it
+    // stays in place instead of fading or ducking away from the pointer.
+    bool const hold = !m_state.failures.empty();
+    if (hold != m_pill_held && (m_pill_held || !m_bubble.is_pinned())) {
+        m_bubble.set_pinned(hold);
+        m_pill_held = hold;
+    }
     auto size = m_bubble.pill_size(text, 1.0);
     double const margin = ui::StatusBubble::margin;
     ui::Rect pill { m_bounds.right - margin - size.width, m_bounds.bottom - margin - size.height,

@@ -35,12 +35,6 @@ namespace {
         return released && released->button == ui::PointerButton::Primary;
     }
 
-    bool is_primary_press(ui::Event const& event)
-    {
-        auto const* pressed = std::get_if<ui::PointerPressed>(&event);
-        return pressed && pressed->button == ui::PointerButton::Primary;
-    }
-
     bool moves_selection(ui::KeyPressed const& key)
     {
         for (auto k : { ui::Key::Up, ui::Key::Down, ui::Key::Left, ui::Key::Right, ui::Key::Home, ui::Key::End,
@@ -110,10 +104,11 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         bool const shell = offer_to_shell(event) == ui::EventResult::Handled;
         if (toolbar || shell)
             result = ui::EventResult::Handled;
-    } else if (is_primary_press(event) && !m_state.failures.empty() && m_status_pill
-        && m_status_pill->contains(std::get<ui::PointerPressed>(event).position)) {
+    } else if (on_failure_pill(event)) {
         // The status line names what failed; clicking it lists every failure.
-        (void)run(cmd::ShowFailureDetails {});
+        // The click is taken where it ends, as the sheet takes its own.
+        if (is_primary_release(event))
+            (void)run(cmd::ShowFailureDetails {});
         result = ui::EventResult::Handled;
     } else if (m_toolbar->handle_event(event) == ui::EventResult::Handled
         || offer_to_shell(event) == ui::EventResult::Handled) {
@@ -145,6 +140,17 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         set_needs_redraw();
     }
     return result;
+}
+
+bool FileExplorerWidget::on_failure_pill(ui::Event const& event) const
+{
+    if (m_state.failures.empty() || !m_status_pill)
+        return false;
+    auto const* pressed = std::get_if<ui::PointerPressed>(&event);
+    auto const* released = std::get_if<ui::PointerReleased>(&event);
+    if (pressed && pressed->button == ui::PointerButton::Primary)
+        return m_status_pill->contains(pressed->position);
+    return released && released->button == ui::PointerButton::Primary && m_status_pill->contains(released->position);
 }
 
 ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)

@@ -87,8 +87,7 @@ Sheet failure_details_sheet(std::vector<FailureDetail> const& failures)
             purge.paths.push_back(failure.item);
     }
     if (!purge.paths.empty()) {
-        sheet.detail_lines.push_back(i18n::translate_with(
-            "files-failure-details-trash-name", { { "count", static_cast<std::int64_t>(purge.paths.size()) } }));
+        sheet.detail_lines.push_back(i18n::translate("files-failure-details-trash-name"));
         sheet.detail_lines.push_back(i18n::translate("files-permanent-delete-loss"));
         sheet.confirm = std::move(purge);
     }

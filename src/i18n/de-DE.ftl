@@ -554,11 +554,7 @@ files-failure-details-summary =
     }
 files-failure-details-item = { $path }: { $error }
 files-failure-details-retained = Ihre Daten liegen in { $path }
-files-failure-details-trash-name =
-    { $count ->
-        [one] Der Papierkorb kann einen so langen Namen nicht aufnehmen; das Objekt kann nur endgültig gelöscht werden.
-       *[other] Der Papierkorb kann so lange Namen nicht aufnehmen; die Objekte können nur endgültig gelöscht werden.
-    }
+files-failure-details-trash-name = Der Papierkorb kann so lange Namen nicht aufnehmen; solche Objekte können nur endgültig gelöscht werden.
 
 ## Kontext-, Ansichts- und Sortiermenüs
 

@@ -553,11 +553,7 @@ files-failure-details-summary =
     }
 files-failure-details-item = { $path }: { $error }
 files-failure-details-retained = Your data is kept at { $path }
-files-failure-details-trash-name =
-    { $count ->
-        [one] The Trash cannot record a name this long; the item can only be deleted permanently.
-       *[other] The Trash cannot record names this long; the items can only be deleted permanently.
-    }
+files-failure-details-trash-name = The Trash cannot record names this long; such items can only be deleted permanently.
 
 ## Context, view and sort menus
 

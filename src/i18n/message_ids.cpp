@@ -385,7 +385,7 @@ namespace {
         { "files-failure-details-summary", "count" },
         { "files-failure-details-item", "path error" },
         { "files-failure-details-retained", "path" },
-        { "files-failure-details-trash-name", "count" },
+        { "files-failure-details-trash-name", "" },
         // Context, view and sort menus
         { "files-menu-open", "" },
         { "files-action-reveal", "" },

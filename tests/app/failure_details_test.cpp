@@ -1,12 +1,16 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/failure_details.h"
+#include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "app/status_text.h"
+#include "app/window_geometry.h"
 #include "fileops/transfer.h"
 #include "i18n/translate.h"
+#include "support/explorer_environment.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "ui/offscreen_renderer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,4 +154,37 @@ TEST(FailureDetails, TheRetainedFolderIsTheNamedOneThatExists)
     FailureDetail const failure { dir / "item", std::string(cases[1].text), kept, false };
     auto sheet = failure_details_sheet({ failure });
     EXPECT_TRUE(has_line(sheet, "Your data is kept at " + kept.string()));
+}
+
+// As a person meets it: Delete on an item the Trash cannot take, a click on
+// the status pill opens the list, and its button deletes the item.
+TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
+{
+    test_support::TempDir dir;
+    test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
+    auto const item = dir.write("shown/" + std::string(250, 'n'), "gone");
+    FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
+    ui::RenderOptions options;
+    options.size = { 1000, 700 };
+    ASSERT_TRUE(ui::OffscreenRenderer::render_resilient(explorer, options));
+    explorer.mutable_state().selection.select_only(0);
+    explorer.handle_event(ui::KeyPressed { ui::Key::Delete, "", {}, false });
+    ASSERT_EQ(explorer.state().failures.size(), 1u);
+
+    ui::Point const pill { 1000 - 30, 700 - 22 };
+    explorer.handle_event(ui::PointerMoved { pill, {} });
+    ASSERT_TRUE(ui::OffscreenRenderer::render_resilient(explorer, options));
+    explorer.handle_event(ui::PointerPressed { pill, ui::PointerButton::Primary, {}, 1 });
+    explorer.handle_event(ui::PointerReleased { pill, ui::PointerButton::Primary, {} });
+    auto const& sheet = explorer.state().sheet;
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title, files::i18n::translate("files-failure-details-title"));
+    ASSERT_TRUE(sheet->confirm);
+
+    auto button = sheet_confirm_rect(sheet_rect({ 0, 0, 1000, 700 }, sheet->detail_lines.size(), true)).center();
+    explorer.handle_event(ui::PointerPressed { button, ui::PointerButton::Primary, {}, 1 });
+    explorer.handle_event(ui::PointerReleased { button, ui::PointerButton::Primary, {} });
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_FALSE(explorer.state().sheet);
+    EXPECT_TRUE(explorer.state().entries.empty());
 }
