@@ -42,6 +42,14 @@ void remember_failures(ExplorerState& state, std::vector<FailureDetail> failures
 // the item's name with ".trashinfo" appended, and must fit the name limit.
 bool trash_can_record(std::filesystem::path const& item);
 
+// `text` in lines of at most `characters` characters, broken after a space
+// or a slash where one is near the end of a line.
+std::vector<std::string> wrap_line(std::string_view text, std::size_t characters);
+
+// `text` with its middle replaced by "…" so it has at most `characters`
+// characters.
+std::string shorten_middle(std::string_view text, std::size_t characters);
+
 // The sheet listing the remembered failures; it offers permanent deletion of
 // the items the Trash cannot take.
 Sheet failure_details_sheet(std::vector<FailureDetail> const& failures);

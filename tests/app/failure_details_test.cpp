@@ -37,9 +37,13 @@ bool publishes_details(ExplorerState const& state)
     return !resources.empty() && resources.front().find_action("failure-details") != nullptr;
 }
 
-bool has_line(Sheet const& sheet, std::string const& text)
+// Whether the sheet shows `text`, over as many lines as it is wrapped into.
+bool shows(Sheet const& sheet, std::string const& text)
 {
-    return std::ranges::find(sheet.detail_lines, text) != sheet.detail_lines.end();
+    std::string all;
+    for (auto const& line : sheet.detail_lines)
+        all += line;
+    return all.find(text) != std::string::npos;
 }
 
 }
@@ -71,7 +75,7 @@ TEST(FailureDetails, APasteOntoAFullVolumeNamesTheReasonAndListsIt)
     auto const counts = files::i18n::translate_with("files-pasted-with-failures", { { "count", 0 }, { "failed", 1 } });
     auto const reason = std::string("No space left on device");
     EXPECT_EQ(state.notice, counts + " — " + reason);
-    EXPECT_EQ(status_text(state), counts + " — " + reason + " · Click for details");
+    EXPECT_TRUE(status_text(state).ends_with(" — " + reason + " · Click for details")) << status_text(state);
     ASSERT_EQ(state.failures.size(), 1u);
     EXPECT_EQ(state.failures[0].item, dir / "home" / "big.bin");
     EXPECT_EQ(state.failures[0].text, reason);
@@ -82,7 +86,7 @@ TEST(FailureDetails, APasteOntoAFullVolumeNamesTheReasonAndListsIt)
     EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
     ASSERT_TRUE(state.sheet);
     EXPECT_FALSE(state.sheet->confirm);
-    EXPECT_TRUE(has_line(*state.sheet, (dir / "home" / "big.bin").string() + ": " + reason));
+    EXPECT_TRUE(shows(*state.sheet, (dir / "home" / "big.bin").string() + ": " + reason));
 
     // Closing the sheet keeps the failures; going elsewhere forgets them.
     state.sheet.reset();
@@ -120,7 +124,7 @@ TEST(FailureDetails, AnItemTheTrashCannotTakeCanBeDeletedPermanentlyFromTheSheet
     EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
     ASSERT_TRUE(state.sheet);
     EXPECT_EQ(state.sheet->confirm, (Confirmation { ConfirmPermanentDelete { { item }, true } }));
-    EXPECT_TRUE(has_line(*state.sheet, item.string() + ": " + *state.notice));
+    EXPECT_TRUE(shows(*state.sheet, item.string() + ": " + *state.notice));
     confirm_sheet(state);
     EXPECT_FALSE(fs::exists(item));
     EXPECT_EQ(test_support::read_file(dir / "shown" / "other.txt"), "stays");
@@ -153,7 +157,7 @@ TEST(FailureDetails, TheRetainedFolderIsTheNamedOneThatExists)
     }
     FailureDetail const failure { dir / "item", std::string(cases[1].text), kept, false };
     auto sheet = failure_details_sheet({ failure });
-    EXPECT_TRUE(has_line(sheet, "Your data is kept at " + kept.string()));
+    EXPECT_TRUE(shows(sheet, "Your data is kept at " + kept.string()));
 }
 
 // As a person meets it: Delete on an item the Trash cannot take, a click on
@@ -187,4 +191,26 @@ TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
     EXPECT_FALSE(fs::exists(item));
     EXPECT_FALSE(explorer.state().sheet);
     EXPECT_TRUE(explorer.state().entries.empty());
+}
+
+TEST(FailureDetails, LongTextIsWrappedForTheSheetAndShortenedForThePill)
+{
+    struct Case {
+        std::string text;
+        std::size_t characters;
+        std::vector<std::string> lines;
+    };
+    Case const cases[] = {
+        { "short", 10, { "short" } },
+        { "/tmp/abc/defgh/ijk: No space", 10, { "/tmp/abc/", "defgh/", "ijk: No ", "space" } },
+        { "aaaaaaaaaaaaaaaaaaaaaaa", 10, { "aaaaaaaaaa", "aaaaaaaaaa", "aaa" } },
+        { "äöüäöüäöüäöü", 5, { "äöüäö", "üäöüä", "öü" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wrap_line(c.text, c.characters), c.lines);
+    }
+    EXPECT_EQ(shorten_middle("abcdefghij", 5), "ab…ij");
+    EXPECT_EQ(shorten_middle("äöüäöüäöü", 6), "äö…äöü");
+    EXPECT_EQ(shorten_middle("abc", 5), "abc");
 }
