@@ -48,9 +48,9 @@ bool shows(Sheet const& sheet, std::string const& text)
 
 }
 
-// A paste onto a full volume says why in the notice, and the details sheet
+// A paste or a drop-move onto a full volume says why in the notice, and the details sheet
 // lists the item with its whole text until the next navigation.
-TEST(FailureDetails, APasteOntoAFullVolumeNamesTheReasonAndListsIt)
+TEST(FailureDetails, APasteOrADropOntoAFullVolumeNamesTheReasonAndListsIt)
 {
     test_support::TempDir dir;
     auto volume = dir.make_folder("volume");
@@ -95,6 +95,16 @@ TEST(FailureDetails, APasteOntoAFullVolumeNamesTheReasonAndListsIt)
     EXPECT_TRUE(state.failures.empty());
     EXPECT_FALSE(publishes_details(state));
     EXPECT_EQ(folder_command(state, "failure-details").outcome, ui::InvokeResult::Outcome::Failed);
+
+    // A drop-move onto the full volume says the same, and the item stays.
+    drop_on_folder(state, { dir / "home" / "big.bin" }, volume);
+    EXPECT_EQ(state.notice,
+        files::i18n::translate_with(
+            "files-moved-with-failures", { { "moved", 0 }, { "destination", "volume" }, { "failed", 1 } })
+            + " — " + reason);
+    ASSERT_EQ(state.failures.size(), 1u);
+    EXPECT_EQ(state.failures[0].item, dir / "home" / "big.bin");
+    EXPECT_TRUE(fs::exists(dir / "home" / "big.bin"));
 }
 
 // An item whose name is too long for the Trash's record is listed with the
