@@ -2,6 +2,7 @@
 #include "app/explorer_actions.h"
 #include "app/failure_details.h"
 #include "app/file_explorer_widget.h"
+#include "app/menus.h"
 #include "app/navigation.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
@@ -35,6 +36,14 @@ bool publishes_details(ExplorerState const& state)
 {
     auto resources = explorer_resources(state);
     return !resources.empty() && resources.front().find_action("failure-details") != nullptr;
+}
+
+// Whether the window's menu has the entry that opens the list.
+bool offers_details_in_menu(ExplorerState const& state)
+{
+    auto entries = view_menu_entries(state, {});
+    return std::ranges::any_of(
+        entries, [](MenuEntry const& entry) { return entry.command == Command { cmd::ShowFailureDetails {} }; });
 }
 
 // Whether the sheet shows `text`, over as many lines as it is wrapped into.
@@ -83,6 +92,7 @@ TEST(FailureDetails, APasteOrADropOntoAFullVolumeNamesTheReasonAndListsIt)
     EXPECT_TRUE(state.entries.empty());
 
     EXPECT_TRUE(publishes_details(state));
+    EXPECT_TRUE(offers_details_in_menu(state));
     EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
     ASSERT_TRUE(state.sheet);
     EXPECT_FALSE(state.sheet->confirm);
@@ -94,6 +104,7 @@ TEST(FailureDetails, APasteOrADropOntoAFullVolumeNamesTheReasonAndListsIt)
     load(state, dir / "home", hooks);
     EXPECT_TRUE(state.failures.empty());
     EXPECT_FALSE(publishes_details(state));
+    EXPECT_FALSE(offers_details_in_menu(state));
     EXPECT_EQ(folder_command(state, "failure-details").outcome, ui::InvokeResult::Outcome::Failed);
 
     // A drop-move onto the full volume says the same, and the item stays.
