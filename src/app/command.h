@@ -78,6 +78,10 @@ namespace cmd {
     struct ShowShortcuts {
         bool operator==(ShowShortcuts const&) const = default;
     };
+    // Lists what the last operation could not do, with each reason.
+    struct ShowFailureDetails {
+        bool operator==(ShowFailureDetails const&) const = default;
+    };
     // Menus that lead to other menus.
     struct OpenSortMenu {
         bool operator==(OpenSortMenu const&) const = default;
@@ -192,11 +196,12 @@ namespace cmd {
 
 using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload, cmd::OpenFolder, cmd::OpenEntry,
     cmd::OpenPrimary, cmd::SetViewMode, cmd::SetSortKey, cmd::SetSortOrder, cmd::ZoomBy, cmd::ResetZoom,
-    cmd::ToggleHidden, cmd::ShowShortcuts, cmd::OpenSortMenu, cmd::OpenNewFileMenu, cmd::SelectAll, cmd::ClearSelection,
-    cmd::Copy, cmd::Cut, cmd::Paste, cmd::MoveToTrash, cmd::DeletePermanently, cmd::Restore, cmd::UndoTrash,
-    cmd::RequestEmptyTrash, cmd::NewFolder, cmd::NewFromTemplate, cmd::BeginRename, cmd::CommitRename,
-    cmd::CancelRename, cmd::RenameEntry, cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties,
-    cmd::OpenTerminal, cmd::StartDrag, cmd::DropOnFolder, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite>;
+    cmd::ToggleHidden, cmd::ShowShortcuts, cmd::ShowFailureDetails, cmd::OpenSortMenu, cmd::OpenNewFileMenu,
+    cmd::SelectAll, cmd::ClearSelection, cmd::Copy, cmd::Cut, cmd::Paste, cmd::MoveToTrash, cmd::DeletePermanently,
+    cmd::Restore, cmd::UndoTrash, cmd::RequestEmptyTrash, cmd::NewFolder, cmd::NewFromTemplate, cmd::BeginRename,
+    cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry, cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress,
+    cmd::Properties, cmd::OpenTerminal, cmd::StartDrag, cmd::DropOnFolder, cmd::AddFavourite, cmd::RemoveFavourite,
+    cmd::MoveFavourite>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

@@ -77,6 +77,12 @@ namespace {
             state.sheet = keyboard_shortcuts_sheet();
             return {};
         }
+        Answer operator()(cmd::ShowFailureDetails const&) const
+        {
+            if (!state.failures.empty())
+                state.sheet = failure_details_sheet(state.failures);
+            return {};
+        }
         Answer operator()(cmd::OpenSortMenu const&) const
         {
             outcome.follow_up = FollowUp::SortMenu;
@@ -162,6 +168,10 @@ CommandOutcome apply(ExplorerState& state, Command const& command)
     CommandOutcome outcome;
     auto const notices_before = state.notice_serial;
     auto const reads_before = state.reads;
+    // An operation starts afresh: what the previous one could not do is
+    // no longer what the status line speaks of.
+    if (row_of(command).kind == ui::InvocationKind::Effect)
+        state.failures.clear();
     if (row_of(command).refused_in_archive && is_archive_location(state)) {
         auto text = i18n::translate("files-archive-read-only");
         set_notice(state, text);

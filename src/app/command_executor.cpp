@@ -10,6 +10,9 @@
 #include "i18n/translate.h"
 #include "ui/desktop.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace files::app {
 
 namespace {
@@ -67,6 +70,7 @@ base::Result<void> paste_clipboard_here(ExplorerState& state)
     if (!outcome->pasted.empty())
         select_paths(state, outcome->pasted);
     report(state, outcome->notice);
+    remember_failures(state, failure_details(outcome->failures));
     return outcome->invocation_result();
 }
 
@@ -77,6 +81,7 @@ void drop_on_folder(
     if (outcome.reload_folder)
         reload_current_folder(state);
     report(state, outcome.notice);
+    remember_failures(state, failure_details(outcome.failures));
 }
 
 void extract_selected(ExplorerState& state)
@@ -151,11 +156,20 @@ bool is_trash_location(ExplorerState const& state) { return is_trash_folder(stat
 
 base::Result<void> trash_selection(ExplorerState& state)
 {
-    auto outcome = fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo);
+    auto const paths = state.selected_paths();
+    auto outcome = fileops::move_to_trash(paths, state.current_path, state.trash_undo);
     show_trash_outcome(state, outcome);
-    if (outcome.failed && outcome.notice)
-        return base::fail(resolve_message(*outcome.notice));
-    return {};
+    if (!outcome.failed || !outcome.notice)
+        return {};
+    auto text = resolve_message(*outcome.notice);
+    // The Trash stops at the item it could not take, which stays in place.
+    auto stuck = std::ranges::find_if(paths, [](std::filesystem::path const& path) {
+        std::error_code error;
+        return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+    });
+    if (stuck != paths.end())
+        remember_failures(state, { { *stuck, text, std::nullopt, !trash_can_record(*stuck) } });
+    return base::fail(std::move(text));
 }
 
 void undo_trash(ExplorerState& state) { show_trash_outcome(state, fileops::undo_move_to_trash(state.trash_undo)); }
@@ -179,9 +193,13 @@ void confirm_sheet(ExplorerState& state)
         return;
     auto sheet = std::move(*state.sheet);
     state.sheet.reset();
+    if (sheet.confirm)
+        state.failures.clear();
     if (!sheet.confirm)
         return;
-    if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm))
+    if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm); purge && purge->in_place)
+        show_trash_outcome(state, fileops::delete_permanently_in_place(purge->paths));
+    else if (purge)
         show_trash_outcome(state, fileops::delete_permanently(purge->paths, state.trash_undo));
     else
         show_trash_outcome(state, fileops::empty_trash(state.trash_undo));

@@ -38,6 +38,8 @@ namespace {
         CommandRow { "zoom-in", FolderCommand, Nav, allowed, Always, make<cmd::ZoomBy, 1> },
         CommandRow { "zoom-out", FolderCommand, Nav, allowed, Always, make<cmd::ZoomBy, -1> },
         CommandRow { "shortcuts", FolderCommand, Nav, allowed, Always, make<cmd::ShowShortcuts> },
+        CommandRow { "failure-details", FolderCommand, Nav, allowed, FailuresRemembered,
+            make<cmd::ShowFailureDetails> },
         CommandRow { "add-favorite", FolderCommand, Eff, allowed, CurrentFolder, make<cmd::AddFavourite> },
         CommandRow { "remove-favorite", FolderCommand, Eff, allowed, CurrentFolder, make<cmd::RemoveFavourite> },
         CommandRow { "undo-trash", FolderCommand, Eff, allowed, Always, make<cmd::UndoTrash> },

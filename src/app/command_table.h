@@ -40,6 +40,8 @@ enum class Availability : std::uint8_t {
     // The current folder is not the Trash.
     OutsideTrash,
     ClipboardFilled,
+    // The last operation left failures to show.
+    FailuresRemembered,
     // The entry is an archive the explorer can extract.
     ArchiveEntry,
 };

@@ -123,6 +123,11 @@ namespace {
                 ActionSpec("undo-trash", i18n::translate("files-undo-move-trash"), "files.folder-command")
                     .with_payload(json_string("undo-trash"))
                     .execution(InvocationKind::Effect));
+        if (!state.failures.empty())
+            resource.with_action(
+                ActionSpec("failure-details", i18n::translate("files-failure-details-action"), "files.folder-command")
+                    .with_payload(json_string("failure-details"))
+                    .execution(InvocationKind::Navigation));
         if (is_trash_location(state))
             resource.with_action(
                 ActionSpec("empty-trash", i18n::translate("files-menu-empty-trash"), "files.folder-command")
@@ -351,6 +356,10 @@ namespace {
             if (!state.clipboard.items.empty())
                 return std::nullopt;
             return InvokeResult::failed(std::string(fileops::clipboard_empty_text));
+        case Availability::FailuresRemembered:
+            if (!state.failures.empty())
+                return std::nullopt;
+            return InvokeResult::failed("no failures to show");
         case Availability::ArchiveEntry: {
             auto primary = state.selection.primary();
             if (primary && *primary < state.entries.size()

@@ -88,6 +88,7 @@ void FileExplorerWidget::draw_overlay(ui::Painter& painter)
 
 void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
 {
+    m_status_pill.reset();
     if (m_shell->is_narrow() && m_shell->is_sidebar_over_content())
         return;
     // Over the loading and error states an item count says nothing; a notice
@@ -99,6 +100,13 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
     if (text != m_shown_status) {
         m_shown_status = text;
         m_bubble.poke(now);
+    }
+    // While it names failures the pill is what opens their list, so it
+    // stays in place instead of fading or ducking away from the pointer.
+    bool const hold = !m_state.failures.empty();
+    if (hold != m_pill_held && (m_pill_held || !m_bubble.is_pinned())) {
+        m_bubble.set_pinned(hold);
+        m_pill_held = hold;
     }
     auto size = m_bubble.pill_size(text, 1.0);
     double const margin = ui::StatusBubble::margin;
@@ -113,6 +121,7 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
     bool const paint = m_bubble.alpha(now) > 0 || (m_bubble.reduced_motion() && m_bubble.is_visible(now));
     if (!paint)
         return;
+    m_status_pill = pill;
     painter.push_clip(pill.inset(-12, -14));
     m_bubble.draw_pill(painter, pill, text, 1.0, now);
     painter.pop_clip();

@@ -104,6 +104,12 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         bool const shell = offer_to_shell(event) == ui::EventResult::Handled;
         if (toolbar || shell)
             result = ui::EventResult::Handled;
+    } else if (on_failure_pill(event)) {
+        // The status line names what failed; clicking it lists every failure.
+        // The click is taken where it ends, as the sheet takes its own.
+        if (is_primary_release(event))
+            (void)run(cmd::ShowFailureDetails {});
+        result = ui::EventResult::Handled;
     } else if (m_toolbar->handle_event(event) == ui::EventResult::Handled
         || offer_to_shell(event) == ui::EventResult::Handled) {
         result = ui::EventResult::Handled;
@@ -134,6 +140,17 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         set_needs_redraw();
     }
     return result;
+}
+
+bool FileExplorerWidget::on_failure_pill(ui::Event const& event) const
+{
+    if (m_state.failures.empty() || !m_status_pill)
+        return false;
+    auto const* pressed = std::get_if<ui::PointerPressed>(&event);
+    auto const* released = std::get_if<ui::PointerReleased>(&event);
+    if (pressed && pressed->button == ui::PointerButton::Primary)
+        return m_status_pill->contains(pressed->position);
+    return released && released->button == ui::PointerButton::Primary && m_status_pill->contains(released->position);
 }
 
 ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)

@@ -5,6 +5,7 @@
 // interface thread touches it; FileExplorerWidget owns the one instance.
 
 #include "app/effects.h"
+#include "app/failure_details.h"
 #include "app/sheet.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
@@ -114,6 +115,9 @@ struct ExplorerState {
     std::optional<std::string> notice;
     // Counts every notice set, so a command can tell whether it set one.
     std::uint64_t notice_serial { 0 };
+    // What the last operation could not do, item by item, until the next
+    // operation or navigation.
+    std::vector<FailureDetail> failures;
     bool redraw { true };
     // Shared with the scroll container so the offset survives its rebuilds.
     std::shared_ptr<ui::ScrollOffset> scroll_offset { std::make_shared<ui::ScrollOffset>() };

@@ -166,6 +166,8 @@ private:
     void draw_status_bubble(ui::Painter& painter);
     void draw_sheet(ui::Painter& painter);
     // In explorer_input.cpp.
+    // A primary press or release on the status pill while it names failures.
+    bool on_failure_pill(ui::Event const& event) const;
     ui::EventResult handle_sheet_event(ui::Event const& event);
     ui::EventResult handle_key(ui::KeyPressed const& key);
     void move_primary(std::ptrdiff_t step, bool extend, bool absolute);
@@ -246,6 +248,10 @@ private:
     ui::Spinner m_spinner;
     ui::EmptyState m_empty_state;
     ui::StatusBubble m_bubble;
+    // Where the status pill was last painted; nothing while it is hidden.
+    std::optional<ui::Rect> m_status_pill;
+    // The pill is pinned because it names failures (not for a still picture).
+    bool m_pill_held { false };
     ui::ContextMenu m_menu { "files.menu" };
     // What each item of the open menu runs, by the index the menu reports;
     // the keyboard opened it (its first item is highlighted).

@@ -201,6 +201,10 @@ std::vector<MenuEntry> view_menu_entries(ExplorerState const& state, MenuContext
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-undo-move-trash", cmd::UndoTrash {}));
     }
+    if (!state.failures.empty()) {
+        entries.push_back(MenuEntry::separator());
+        entries.push_back(item("files-failure-details-action", cmd::ShowFailureDetails {}));
+    }
     entries.push_back(MenuEntry::separator());
     entries.push_back(checkable("files-menu-show-hidden", cmd::ToggleHidden {}, state.show_hidden));
     if (is_trash_location(state)) {

@@ -114,6 +114,7 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     state.load_error_reason.reset();
     state.last_click.reset();
     state.notice.reset();
+    state.failures.clear();
     *state.scroll_offset = {};
 
     bool const to_trash = is_trash_folder(state, path);

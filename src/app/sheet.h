@@ -24,6 +24,8 @@ enum class ConfirmKind : std::uint8_t {
 // What a sheet asks to confirm, with what it acts on.
 struct ConfirmPermanentDelete {
     std::vector<std::filesystem::path> paths;
+    // The items are where they were, not in a Trash.
+    bool in_place { false };
     bool operator==(ConfirmPermanentDelete const&) const = default;
 };
 struct ConfirmEmptyTrash {

@@ -1,8 +1,10 @@
 #include "fileops/trash_ops_commands.h"
 
+#include "fileops/name_allocation.h"
 #include "fileops/trash_ops.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace files::fileops {
 
@@ -109,6 +111,20 @@ TrashOutcome delete_permanently(std::vector<fs::path> const& paths, std::optiona
     if (!purged)
         return notice(failed("files-delete-failed", purged.error()));
     return notice(counted("files-permanently-deleted", *purged), Reload::Yes);
+}
+
+TrashOutcome delete_permanently_in_place(std::vector<fs::path> const& paths)
+{
+    std::size_t removed = 0;
+    for (auto const& path : paths) {
+        std::error_code error;
+        fs::remove_all(path, error);
+        if (error)
+            return notice(failed("files-delete-failed", base::fail_errno(error.value(), path_text(path)).error()),
+                removed > 0 ? Reload::Yes : Reload::No);
+        ++removed;
+    }
+    return notice(counted("files-permanently-deleted", removed), Reload::Yes);
 }
 
 TrashOutcome request_empty_trash()

@@ -66,6 +66,10 @@ TrashOutcome restore_selected(std::vector<std::filesystem::path> const& paths, s
 // The confirmed permanent deletion of the paths captured by the sheet.
 TrashOutcome delete_permanently(std::vector<std::filesystem::path> const& paths, std::optional<TrashUndo>& undo);
 
+// The confirmed permanent deletion of items where they are, outside any
+// Trash (those the Trash could not take).
+TrashOutcome delete_permanently_in_place(std::vector<std::filesystem::path> const& paths);
+
 // Opens the Empty Trash sheet counting everything Empty Trash will delete,
 // or says the Trash is already empty when there is nothing.
 TrashOutcome request_empty_trash();

@@ -543,6 +543,18 @@ files-pasted-with-failures =
     }
 files-renamed = Umbenannt
 files-rename-failed = Umbenennen fehlgeschlagen: { $error }
+files-notice-reason = { $notice } — { $reason }
+files-status-details-hint = { $base } · Klicken für Details
+files-failure-details-action = Anzeigen, was fehlgeschlagen ist
+files-failure-details-title = Was nicht erledigt werden konnte
+files-failure-details-summary =
+    { $count ->
+        [one] { $count } Objekt fehlgeschlagen
+       *[other] { $count } Objekte fehlgeschlagen
+    }
+files-failure-details-item = { $path }: { $error }
+files-failure-details-retained = Ihre Daten liegen in { $path }
+files-failure-details-trash-name = Der Papierkorb kann so lange Namen nicht aufnehmen; solche Objekte können nur endgültig gelöscht werden.
 
 ## Kontext-, Ansichts- und Sortiermenüs
 

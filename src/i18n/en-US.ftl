@@ -542,6 +542,18 @@ files-pasted-with-failures =
     }
 files-renamed = Renamed
 files-rename-failed = Could not rename: { $error }
+files-notice-reason = { $notice } — { $reason }
+files-status-details-hint = { $base } · Click for details
+files-failure-details-action = Show what failed
+files-failure-details-title = What Could Not Be Done
+files-failure-details-summary =
+    { $count ->
+        [one] { $count } item failed
+       *[other] { $count } items failed
+    }
+files-failure-details-item = { $path }: { $error }
+files-failure-details-retained = Your data is kept at { $path }
+files-failure-details-trash-name = The Trash cannot record names this long; such items can only be deleted permanently.
 
 ## Context, view and sort menus
 

@@ -79,8 +79,12 @@ TEST(CommandExecutor, PasteWithOneFailureReportsAndShowsTheNewItems)
     auto answer = paste_clipboard_here(state);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().text().rfind("paste failed: ", 0), 0u) << answer.error().text();
-    EXPECT_EQ(
-        state.notice, files::i18n::translate_with("files-pasted-with-failures", { { "count", 2 }, { "failed", 1 } }));
+    // The notice ends with why the missing item failed.
+    ASSERT_EQ(state.failures.size(), 1u);
+    EXPECT_EQ(state.failures[0].item, dir / "from" / "missing.txt");
+    EXPECT_EQ(state.notice,
+        files::i18n::translate_with("files-pasted-with-failures", { { "count", 2 }, { "failed", 1 } }) + " — "
+            + state.failures[0].text);
     ASSERT_EQ(state.entries.size(), 2u);
     EXPECT_EQ(state.entries[0].name, "one.txt");
     EXPECT_EQ(state.entries[1].name, "two.txt");

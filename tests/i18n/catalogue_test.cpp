@@ -57,7 +57,7 @@ namespace {
     TEST(Catalogue, ResourcesDeclareExactlyTheTableInOrder)
     {
         auto const declared = declared_messages();
-        ASSERT_EQ(declared.size(), 446u);
+        ASSERT_EQ(declared.size(), 454u);
         for (auto const& [locale, source] : resources()) {
             SCOPED_TRACE(locale);
             fluent::Resource const resource = fluent::parse(source);
