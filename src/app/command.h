@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "model/entry.h"
+#include "ui/selection_model.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +97,17 @@ namespace cmd {
     };
     struct ClearSelection {
         bool operator==(ClearSelection const&) const = default;
+    };
+    // A primary click on an entry, selecting as its modifiers say.
+    struct ClickEntry {
+        std::size_t index { 0 };
+        ui::ClickSelect mode { ui::ClickSelect::Replace };
+        bool operator==(ClickEntry const&) const = default;
+    };
+    // Only this entry, brought into view (the grid's arrow keys).
+    struct SelectOnly {
+        std::size_t index { 0 };
+        bool operator==(SelectOnly const&) const = default;
     };
 
     // File operations on the selection or in the current folder.
@@ -197,11 +209,11 @@ namespace cmd {
 using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload, cmd::OpenFolder, cmd::OpenEntry,
     cmd::OpenPrimary, cmd::SetViewMode, cmd::SetSortKey, cmd::SetSortOrder, cmd::ZoomBy, cmd::ResetZoom,
     cmd::ToggleHidden, cmd::ShowShortcuts, cmd::ShowFailureDetails, cmd::OpenSortMenu, cmd::OpenNewFileMenu,
-    cmd::SelectAll, cmd::ClearSelection, cmd::Copy, cmd::Cut, cmd::Paste, cmd::MoveToTrash, cmd::DeletePermanently,
-    cmd::Restore, cmd::UndoTrash, cmd::RequestEmptyTrash, cmd::NewFolder, cmd::NewFromTemplate, cmd::BeginRename,
-    cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry, cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress,
-    cmd::Properties, cmd::OpenTerminal, cmd::StartDrag, cmd::DropOnFolder, cmd::AddFavourite, cmd::RemoveFavourite,
-    cmd::MoveFavourite>;
+    cmd::SelectAll, cmd::ClearSelection, cmd::ClickEntry, cmd::SelectOnly, cmd::Copy, cmd::Cut, cmd::Paste,
+    cmd::MoveToTrash, cmd::DeletePermanently, cmd::Restore, cmd::UndoTrash, cmd::RequestEmptyTrash, cmd::NewFolder,
+    cmd::NewFromTemplate, cmd::BeginRename, cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry,
+    cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
+    cmd::DropOnFolder, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

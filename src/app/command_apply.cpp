@@ -104,6 +104,20 @@ namespace {
             state.selection.clear();
             return {};
         }
+        Answer operator()(cmd::ClickEntry const& click) const
+        {
+            if (click.index < state.entries.size())
+                state.selection.apply_click(click.index, click.mode);
+            return {};
+        }
+        Answer operator()(cmd::SelectOnly const& select) const
+        {
+            if (select.index < state.entries.size()) {
+                state.selection.select_only(select.index);
+                state.reveal_primary = true;
+            }
+            return {};
+        }
 
         Answer operator()(cmd::Copy const&) const { return copy_selection(state), Answer {}; }
         Answer operator()(cmd::Cut const&) const { return cut_selection(state), Answer {}; }

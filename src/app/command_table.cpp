@@ -68,6 +68,8 @@ namespace {
         CommandRow { "new-file-menu", Internal, Nav, allowed, Always, make<cmd::OpenNewFileMenu> },
         CommandRow { "select-all", Internal, Nav, allowed, Always, make<cmd::SelectAll> },
         CommandRow { "clear-selection", Internal, Nav, allowed, Always, make<cmd::ClearSelection> },
+        CommandRow { "click-entry", Internal, Nav, allowed, Always, make<cmd::ClickEntry> },
+        CommandRow { "select-only", Internal, Nav, allowed, Always, make<cmd::SelectOnly> },
         CommandRow { "begin-rename", Internal, Eff, refused, Always, make<cmd::BeginRename> },
         CommandRow { "commit-rename", Internal, Eff, refused, Always, make<cmd::CommitRename> },
         CommandRow { "cancel-rename", Internal, Nav, allowed, Always, make<cmd::CancelRename> },

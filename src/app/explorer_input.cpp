@@ -326,13 +326,12 @@ void FileExplorerWidget::drain_messages()
     for (auto const& message : m_file_view->take_messages()) {
         std::visit(Overloaded {
                        [&](views::EntryClicked const& click) {
-                           if (click.index)
-                               m_state.selection.apply_click(*click.index, views::click_select(click.modifiers));
                            if (!click.index) {
-                               m_state.selection.clear();
+                               (void)run(cmd::ClearSelection {});
                                m_state.last_click.reset();
                                return;
                            }
+                           (void)run(cmd::ClickEntry { *click.index, views::click_select(click.modifiers) });
                            auto now = ui::Clock::now();
                            auto interval = ui::desktop().double_click_interval();
                            if (m_state.last_click && m_state.last_click->first == *click.index
@@ -346,10 +345,7 @@ void FileExplorerWidget::drain_messages()
                            }
                            m_state.last_click = { *click.index, now };
                        },
-                       [&](views::SelectIndex const& select) {
-                           m_state.selection.select_only(select.index);
-                           m_state.reveal_primary = true;
-                       },
+                       [&](views::SelectIndex const& select) { (void)run(cmd::SelectOnly { select.index }); },
                        [&](views::HeaderSortClicked const& sort) {
                            if (sort.key == m_state.sort_key)
                                (void)run(cmd::SetSortOrder { !m_state.sort_descending });

@@ -188,3 +188,30 @@ TEST(CommandTable, EveryArchiveRefusedCommandIsRefusedInsideAnArchive)
     EXPECT_EQ(copy.outcome, ui::InvokeResult::Outcome::Failed);
     EXPECT_EQ(copy.failure, read_only);
 }
+
+// Clicks and the grid's arrow keys select through commands like every other
+// change; an index the listing no longer holds changes nothing.
+TEST(CommandTable, ClicksAndGridArrowsSelectThroughCommands)
+{
+    ExplorerState state;
+    for (char const* name : { "/x/a", "/x/b", "/x/c", "/x/d" }) {
+        files::model::Entry entry;
+        entry.path = name;
+        entry.name = std::string(name).substr(3);
+        state.entries.push_back(entry);
+    }
+    (void)apply(state, cmd::ClickEntry { 1, ui::ClickSelect::Replace });
+    (void)apply(state, cmd::ClickEntry { 3, ui::ClickSelect::Toggle });
+    EXPECT_EQ(state.selection.selected(), (std::vector<std::size_t> { 1, 3 }));
+    (void)apply(state, cmd::ClickEntry { 0, ui::ClickSelect::Range });
+    EXPECT_EQ(state.selection.selected(), (std::vector<std::size_t> { 0, 1, 2, 3 }));
+
+    state.reveal_primary = false;
+    (void)apply(state, cmd::SelectOnly { 9 });
+    EXPECT_EQ(state.selection.size(), 4u);
+    EXPECT_FALSE(state.reveal_primary);
+    (void)apply(state, cmd::SelectOnly { 2 });
+    EXPECT_EQ(state.selection.selected(), (std::vector<std::size_t> { 2 }));
+    EXPECT_EQ(state.selection.primary(), std::optional<std::size_t> { 2 });
+    EXPECT_TRUE(state.reveal_primary);
+}
