@@ -67,16 +67,11 @@ namespace {
 
     void pin_status(app::FileExplorerWidget& root) { root.pin_status(true); }
 
+    // Two entries chosen as a person would: a click, then a Control+click.
     void select_two_entries(app::FileExplorerWidget& root)
     {
-        auto& state = root.mutable_state();
-        std::vector<std::size_t> selected;
-        for (std::size_t index : { std::size_t { 7 }, std::size_t { 8 } }) {
-            if (index < state.entries.size())
-                selected.push_back(index);
-        }
-        if (!selected.empty())
-            state.selection.assign(selected, selected.back());
+        (void)root.run(app::cmd::ClickEntry { 7, ui::ClickSelect::Replace });
+        (void)root.run(app::cmd::ClickEntry { 8, ui::ClickSelect::Toggle });
         root.pin_status(true);
     }
 
