@@ -1,30 +1,34 @@
 #include "base/bidi_controls.h"
 
+#include "base/utf8.h"
+
 namespace base {
+
+namespace {
+
+    bool is_bidi_control(char32_t c)
+    {
+        return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+            || (c >= 0x2066 && c <= 0x2069);
+    }
+
+}
 
 char32_t bidi_control_at(std::string_view text, std::size_t at)
 {
-    auto byte = [&](std::size_t offset) {
-        return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0u;
-    };
-    // U+061C ARABIC LETTER MARK is D8 9C.
-    if (byte(0) == 0xD8 && byte(1) == 0x9C)
-        return 0x061C;
-    if (byte(0) != 0xE2)
+    if (at >= text.size())
         return 0;
-    char32_t code_point = 0x2000 | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-    if ((byte(1) & 0xC0u) != 0x80 || (byte(2) & 0xC0u) != 0x80)
-        return 0;
-    bool control = code_point == 0x200E || code_point == 0x200F || (code_point >= 0x202A && code_point <= 0x202E)
-        || (code_point >= 0x2066 && code_point <= 0x2069);
-    return control ? code_point : 0;
+    auto const sequence = decode_utf8(text, at);
+    return sequence.valid && is_bidi_control(sequence.code_point) ? sequence.code_point : 0;
 }
 
 bool holds_bidi_control(std::string_view text)
 {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (bidi_control_at(text, at))
+    for (std::size_t at = 0; at < text.size();) {
+        auto const sequence = decode_utf8(text, at);
+        if (sequence.valid && is_bidi_control(sequence.code_point))
             return true;
+        at += sequence.length;
     }
     return false;
 }

@@ -68,13 +68,13 @@ base::Result<std::vector<model::Entry>> list_trash_entries()
 {
     auto items = TRY(services::trash::list_trash());
     // The home Trash is listed even while it is empty, so its failures show.
+    auto const home = services::trash::home_trash_folder();
     std::map<fs::path, std::unordered_map<std::string, services::trash::TrashItem const*>> folders;
-    if (auto home = services::trash::home_trash_folder())
+    if (home)
         folders[*home];
     for (auto const& item : items)
         folders[item.trash_folder].emplace(item.name, &item);
 
-    auto const home = services::trash::home_trash_folder();
     std::vector<model::Entry> entries;
     for (auto const& [folder, by_name] : folders) {
         fs::path const files = folder / "files";
