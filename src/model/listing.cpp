@@ -3,6 +3,7 @@
 #include "base/mime.h"
 #include "base/unique_fd.h"
 #include "model/display_name.h"
+#include "model/folder_digest.h"
 #include "model/workspace_metadata.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -29,23 +31,21 @@ namespace {
         void operator()(DIR* dir) const { closedir(dir); }
     };
 
-    // The item's type bits, or nothing when its status cannot be read.
-    std::optional<mode_t> read_status(int folder_fd, char const* name, Entry& entry)
+    // The item's type bits, or nothing when its status cannot be read; the
+    // item joins the folder's digest either way.
+    std::optional<mode_t> read_status(int folder_fd, char const* name, Entry& entry, FolderDigest& digest)
     {
         struct stat status { };
-        if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            digest.add(name, nullptr, LinkKind::None);
             return std::nullopt;
+        }
         entry.is_dir = S_ISDIR(status.st_mode);
         entry.size = static_cast<std::uint64_t>(status.st_size);
         entry.modified = to_local_date_time(status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
-        if (S_ISLNK(status.st_mode)) {
-            // Only links pay for a second status: the target's kind.
-            struct stat target { };
-            if (fstatat(folder_fd, name, &target, 0) != 0)
-                entry.link = LinkKind::Broken;
-            else
-                entry.link = S_ISDIR(target.st_mode) ? LinkKind::ToFolder : LinkKind::ToOther;
-        }
+        // Only links pay for a second status: the target's kind.
+        entry.link = link_kind_at(folder_fd, name, status);
+        digest.add(name, &status, entry.link);
         return status.st_mode & S_IFMT;
     }
 
@@ -76,12 +76,15 @@ namespace {
     // Describes every entry and reads its status and workspace fields. The
     // entries' paths are the folder's prefix followed by the name, so the
     // name is a suffix of the path, relative to the open folder.
-    void read_workspace_items(int folder_fd, std::size_t name_offset, std::span<Entry> entries)
+    // Stops early, leaving entries undescribed, when `stop` is requested.
+    void read_workspace_items(int folder_fd, std::size_t name_offset, std::span<Entry> entries, FolderDigest& digest,
+        std::stop_token const& stop)
     {
-        auto read_item = [&](int fd, Entry& entry) {
+        std::mutex digest_mutex;
+        auto read_item = [&](int fd, Entry& entry, FolderDigest& own) {
             char const* name = entry.path.c_str() + name_offset;
             describe(entry, name);
-            if (may_carry_user_attributes(read_status(fd, name, entry)))
+            if (may_carry_user_attributes(read_status(fd, name, entry, own)))
                 read_workspace_fields(ItemInFolder { fd, name, entry.path }, entry);
         };
         // Threads claim runs of entries until none are left; an exception
@@ -90,15 +93,18 @@ namespace {
         std::exception_ptr failure;
         std::atomic<bool> failed { false };
         auto work = [&](int fd) {
+            FolderDigest own;
             try {
-                while (!failed.load(std::memory_order_relaxed)) {
+                while (!failed.load(std::memory_order_relaxed) && !stop.stop_requested()) {
                     std::size_t const begin = next.fetch_add(items_per_claim, std::memory_order_relaxed);
                     if (begin >= entries.size())
-                        return;
+                        break;
                     std::size_t const end = std::min(begin + items_per_claim, entries.size());
                     for (std::size_t i = begin; i < end; ++i)
-                        read_item(fd, entries[i]);
+                        read_item(fd, entries[i], own);
                 }
+                std::lock_guard lock(digest_mutex);
+                digest.merge(own);
             } catch (...) {
                 if (!failed.exchange(true))
                     failure = std::current_exception();
@@ -157,7 +163,8 @@ namespace {
 
 }
 
-base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& folder, WorkspaceMetadata metadata)
+base::Result<FolderListing> read_directory(
+    std::filesystem::path const& folder, WorkspaceMetadata metadata, std::stop_token stop)
 {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
     if (!dir)
@@ -168,7 +175,11 @@ base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& fol
     if (prefix.empty() || prefix.back() != '/')
         prefix.push_back('/');
 
-    std::vector<Entry> entries;
+    // The names first, packed into one buffer, so the entries are made once
+    // at their final count: a growing list of entries would hold one and a
+    // half copies of itself each time it grew.
+    std::string names;
+    std::vector<std::size_t> ends;
     while (true) {
         errno = 0;
         dirent const* item = readdir(dir.get());
@@ -178,8 +189,22 @@ base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& fol
             break;
         if (is_dot_or_dot_dot(item->d_name))
             continue;
-        std::string_view const raw_name(item->d_name);
-        Entry& entry = entries.emplace_back();
+        if (ends.size() % 256 == 255 && stop.stop_requested())
+            return base::fail_errno(ECANCELED);
+        names.append(item->d_name);
+        ends.push_back(names.size());
+    }
+
+    FolderListing listing;
+    auto& entries = listing.entries;
+    entries.resize(ends.size());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (i % 256 == 255 && stop.stop_requested())
+            return base::fail_errno(ECANCELED);
+        std::string_view const raw_name = std::string_view(names).substr(begin, ends[i] - begin);
+        begin = ends[i];
+        Entry& entry = entries[i];
         std::string full_path;
         full_path.reserve(prefix.size() + raw_name.size());
         full_path.append(prefix).append(raw_name);
@@ -190,18 +215,27 @@ base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& fol
             break;
         case WorkspaceMetadata::Skip:
             describe(entry, raw_name);
-            read_status(folder_fd, item->d_name, entry);
+            read_status(folder_fd, entry.path.c_str() + prefix.size(), entry, listing.digest);
             break;
         }
     }
+    names = {};
+    ends = {};
     switch (metadata) {
     case WorkspaceMetadata::Read:
-        read_workspace_items(folder_fd, prefix.size(), entries);
+        read_workspace_items(folder_fd, prefix.size(), entries, listing.digest, stop);
         break;
     case WorkspaceMetadata::Skip:
         break;
     }
-    return entries;
+    if (stop.stop_requested())
+        return base::fail_errno(ECANCELED);
+    return listing;
+}
+
+base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& folder, WorkspaceMetadata metadata)
+{
+    return std::move(TRY(read_directory(folder, metadata)).entries);
 }
 
 bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesystem::path const> roots)
@@ -209,11 +243,17 @@ bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesyste
     return std::any_of(roots.begin(), roots.end(), [&](auto const& root) { return is_same_or_below(path, root); });
 }
 
+base::Result<FolderListing> read_location(
+    std::filesystem::path const& folder, std::span<std::filesystem::path const> workspace_roots, std::stop_token stop)
+{
+    auto const metadata = is_inside_roots(folder, workspace_roots) ? WorkspaceMetadata::Read : WorkspaceMetadata::Skip;
+    return read_directory(folder, metadata, std::move(stop));
+}
+
 base::Result<std::vector<Entry>> list_location(
     std::filesystem::path const& folder, std::span<std::filesystem::path const> workspace_roots)
 {
-    auto const metadata = is_inside_roots(folder, workspace_roots) ? WorkspaceMetadata::Read : WorkspaceMetadata::Skip;
-    return list_directory(folder, metadata);
+    return std::move(TRY(read_location(folder, workspace_roots)).entries);
 }
 
 void hide_dot_entries(std::vector<Entry>& entries)

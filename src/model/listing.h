@@ -4,9 +4,11 @@
 
 #include "base/result.h"
 #include "model/entry.h"
+#include "model/folder_digest.h"
 
 #include <filesystem>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace files::model {
@@ -21,6 +23,18 @@ enum class WorkspaceMetadata : std::uint8_t { Read, Skip };
 [[nodiscard]] base::Result<std::vector<Entry>> list_directory(
     std::filesystem::path const& folder, WorkspaceMetadata metadata);
 
+// A folder's entries together with the digest of what was read, so a later
+// re-read can tell whether anything changed without listing again.
+struct FolderListing {
+    std::vector<Entry> entries;
+    FolderDigest digest;
+};
+
+// list_directory with the digest (of every item, hidden ones too). Stops
+// with ECANCELED soon after `stop` is requested.
+[[nodiscard]] base::Result<FolderListing> read_directory(
+    std::filesystem::path const& folder, WorkspaceMetadata metadata, std::stop_token stop = {});
+
 // True when `path` equals one of the roots or lies beneath one, compared
 // component by component.
 bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesystem::path const> roots);
@@ -30,6 +44,10 @@ bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesyste
 // resolved).
 [[nodiscard]] base::Result<std::vector<Entry>> list_location(
     std::filesystem::path const& folder, std::span<std::filesystem::path const> workspace_roots);
+
+// list_location with the digest, stopping as read_directory does.
+[[nodiscard]] base::Result<FolderListing> read_location(std::filesystem::path const& folder,
+    std::span<std::filesystem::path const> workspace_roots, std::stop_token stop = {});
 
 // Removes, in place and keeping order, every entry whose name begins with a
 // full stop.
