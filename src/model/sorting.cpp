@@ -1,8 +1,9 @@
 #include "model/sorting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
-#include <numeric>
+#include <optional>
 
 #include <unicode/ucasemap.h>
 #include <unicode/utypes.h>
@@ -75,20 +76,75 @@ namespace {
         }
     }
 
-    // Sorts by `key_less` (the ascending order of the key alone, over original
-    // positions), folders first, reversing only the key for Descending.
-    template<typename Projection> void sort_by(std::vector<Entry>& entries, SortOrder order, Projection&& key_less)
+    // One entry's place in the order, compact so that sorting a large folder
+    // walks a small array instead of the entries themselves. Text keys carry
+    // their first eight bytes (big-endian, so integers compare as the bytes
+    // do) and where the whole key lies in a shared buffer; numeric keys fill
+    // `major` and `minor` alone. An absent key sorts first.
+    struct SortItem {
+        std::uint64_t major { 0 };
+        std::uint64_t minor { 0 };
+        std::uint32_t text_offset { 0 };
+        std::uint32_t text_length { 0 };
+        std::uint32_t index { 0 };
+        bool folder { false };
+        bool present { true };
+    };
+
+    std::uint64_t text_prefix(std::string_view text)
+    {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+        return prefix;
+    }
+
+    // Times compare as unsigned integers once their sign bit is flipped.
+    std::uint64_t ordered_seconds(std::int64_t seconds)
+    {
+        return static_cast<std::uint64_t>(seconds) ^ (std::uint64_t { 1 } << 63);
+    }
+
+    void set_time(SortItem& item, std::optional<LocalDateTime> const& time)
+    {
+        item.present = time.has_value();
+        if (time) {
+            item.major = ordered_seconds(time->unix_seconds);
+            item.minor = time->nanoseconds;
+        }
+    }
+
+    // Sorts folders first, then by the items' keys (reversed for Descending),
+    // then by their earlier position, and moves the entries once.
+    void sort_items(std::vector<Entry>& entries, std::vector<SortItem>& items, std::string_view texts, SortOrder order)
     {
         bool const descending = order == SortOrder::Descending;
-        std::vector<std::size_t> positions(entries.size());
-        std::iota(positions.begin(), positions.end(), 0);
-        std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
-            bool const a_dir = entries[a].is_dir;
-            bool const b_dir = entries[b].is_dir;
-            if (a_dir != b_dir)
-                return a_dir;
-            return descending ? key_less(b, a) : key_less(a, b);
+        auto text_of = [&](SortItem const& item) { return texts.substr(item.text_offset, item.text_length); };
+        // -1, 0 or 1 for the ascending order of the key alone.
+        auto compare_keys = [&](SortItem const& a, SortItem const& b) -> int {
+            if (a.present != b.present)
+                return a.present ? 1 : -1;
+            if (a.major != b.major)
+                return a.major < b.major ? -1 : 1;
+            if (a.minor != b.minor)
+                return a.minor < b.minor ? -1 : 1;
+            if (a.text_length > 8 || b.text_length > 8)
+                return text_of(a).compare(text_of(b));
+            return 0;
+        };
+        std::sort(items.begin(), items.end(), [&](SortItem const& a, SortItem const& b) {
+            if (a.folder != b.folder)
+                return a.folder;
+            int const by_key = compare_keys(a, b);
+            if (by_key != 0)
+                return descending ? by_key > 0 : by_key < 0;
+            return a.index < b.index;
         });
+        std::vector<std::size_t> positions;
+        positions.reserve(items.size());
+        for (SortItem const& item : items)
+            positions.push_back(item.index);
+        items = {};
         apply_permutation(entries, positions);
     }
 
@@ -113,57 +169,48 @@ std::string lower_case_key(std::string_view text)
 
 void sort_entries(std::vector<Entry>& entries, SortKey key, SortOrder order)
 {
-    switch (key) {
-    case SortKey::Name: {
-        // Lowered once per entry for this sort rather than in every
-        // comparison, all into one buffer so the keys cost one allocation.
-        std::string keys;
-        std::vector<std::pair<std::size_t, std::size_t>> spans;
-        spans.reserve(entries.size());
-        for (Entry const& entry : entries) {
-            std::size_t const offset = keys.size();
-            append_lower_case(keys, entry.name);
-            spans.emplace_back(offset, keys.size() - offset);
+    std::vector<SortItem> items(entries.size());
+    // Text keys (lowered where the order ignores case) all go into one
+    // buffer, so they cost one allocation however many entries there are.
+    std::string texts;
+    auto set_text = [&](SortItem& item, std::string_view text, bool lower) {
+        std::size_t const offset = texts.size();
+        if (lower)
+            append_lower_case(texts, text);
+        else
+            texts.append(text);
+        std::string_view const stored = std::string_view(texts).substr(offset);
+        item.major = text_prefix(stored);
+        item.text_offset = static_cast<std::uint32_t>(offset);
+        item.text_length = static_cast<std::uint32_t>(stored.size());
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry const& entry = entries[i];
+        SortItem& item = items[i];
+        item.index = static_cast<std::uint32_t>(i);
+        item.folder = entry.is_dir;
+        switch (key) {
+        case SortKey::Name:
+            set_text(item, entry.name, true);
+            break;
+        case SortKey::Size:
+            item.major = entry.size;
+            break;
+        case SortKey::Modified:
+            set_time(item, entry.modified);
+            break;
+        case SortKey::Type:
+            set_text(item, entry.mime, false);
+            break;
+        case SortKey::Origin:
+            set_text(item, entry.trash ? std::string_view(entry.trash->original_path) : std::string_view(), true);
+            break;
+        case SortKey::Deleted:
+            set_time(item, entry.trash ? entry.trash->deleted : std::nullopt);
+            break;
         }
-        auto key_of
-            = [&](std::size_t index) { return std::string_view(keys).substr(spans[index].first, spans[index].second); };
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
-        return;
     }
-    case SortKey::Size:
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) { return entries[a].size < entries[b].size; });
-        return;
-    case SortKey::Modified:
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) {
-            auto const& time_a = entries[a].modified;
-            auto const& time_b = entries[b].modified;
-            if (!time_a || !time_b)
-                return !time_a && time_b;
-            return time_a->is_before(*time_b);
-        });
-        return;
-    case SortKey::Type:
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) { return entries[a].mime < entries[b].mime; });
-        return;
-    case SortKey::Origin: {
-        std::vector<std::string> keys;
-        keys.reserve(entries.size());
-        for (Entry const& entry : entries)
-            keys.push_back(entry.trash ? lower_case_key(entry.trash->original_path) : std::string());
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-        return;
-    }
-    case SortKey::Deleted:
-        sort_by(entries, order, [&](std::size_t a, std::size_t b) {
-            auto time_of = [&](std::size_t i) { return entries[i].trash ? entries[i].trash->deleted : std::nullopt; };
-            auto const time_a = time_of(a);
-            auto const time_b = time_of(b);
-            if (!time_a || !time_b)
-                return !time_a && time_b;
-            return time_a->is_before(*time_b);
-        });
-        return;
-    }
+    sort_items(entries, items, texts, order);
 }
 
 }
