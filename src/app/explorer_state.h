@@ -6,6 +6,7 @@
 
 #include "app/effects.h"
 #include "app/failure_details.h"
+#include "app/listing_job.h"
 #include "app/sheet.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
@@ -42,6 +43,10 @@ struct LoadHooks {
     // Lists the members at a path inside an archive file, or nothing when the
     // path does not lie inside one.
     std::function<std::optional<base::Result<std::vector<model::Entry>>>(std::filesystem::path const&)> list_archive;
+    // Wakes the interface thread from any thread. Where it is set, folders
+    // are read on a worker and the result applied when it wakes; without it
+    // they are read at once.
+    std::function<void()> wake;
 };
 
 // The inline rename of one entry.
@@ -84,6 +89,14 @@ struct ExplorerState {
     // command changed the folder.
     std::uint64_t reads { 0 };
     LoadHooks load_hooks;
+    // The read of this folder running on a worker, if any.
+    std::optional<ListingInFlight> listing;
+    // What the shown listing was read from, for the periodic re-read to
+    // compare against; absent for the Trash and archives.
+    std::optional<model::FolderDigest> listing_digest;
+    // Counts every replacement or re-sorting of `entries`; a re-read started
+    // before one is dropped.
+    std::uint64_t listing_serial { 0 };
     std::vector<std::filesystem::path> back_list;
     std::vector<std::filesystem::path> forward_list;
     ui::Clock::time_point next_refresh_at {};

@@ -18,6 +18,7 @@
 #include "services/thumbnails/cache_folder.h"
 #include "services/trash/trash.h"
 #include "toolbar/file_toolbar.h"
+#include "ui/desktop.h"
 #include "ui/nav_shell.h"
 #include "ui/scrollable.h"
 #include "views/file_view.h"
@@ -36,6 +37,7 @@ ExplorerEnvironment desktop_environment()
     environment.place_context = { environment.home_folder, services::UserDirs::for_current_user() };
     environment.trash_folder = services::trash::home_trash_files_folder();
     environment.templates_folder = fileops::templates_folder(std::getenv("XDG_TEMPLATES_DIR"));
+    environment.background_listing = true;
     return environment;
 }
 
@@ -55,13 +57,15 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_state.favourites = favorites::load_favourites(m_state.config_folder, m_state.place_context);
     m_state.system_places = favorites::system_places(m_state.trash_folder);
     m_state.load_hooks.list_archive = list_archive_location;
+    if (environment.background_listing)
+        m_state.load_hooks.wake = [] { ui::desktop().wake(); };
+    m_state.zoom_level = read_zoom_level(m_state.config_folder);
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
-    if (auto entries = read_location(m_state, m_state.current_path))
-        m_state.entries = std::move(*entries);
-    m_state.zoom_level = read_zoom_level(m_state.config_folder);
-    m_state.next_refresh_at = ui::Clock::now() + model::refresh_interval(0);
+    m_state.loading = true;
+    m_state.next_refresh_at = ui::Clock::time_point::max();
+    (void)start_listing(m_state, listing_request(m_state, ListingKind::Load), { {}, true });
 
     m_toolbar = std::make_unique<toolbar::FileToolbar>(m_state.workspace_roots, m_state.home_folder);
     auto sidebar = std::make_unique<places_sidebar::PlacesSidebar>(m_state.favourites, m_state.system_places);
@@ -81,7 +85,11 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     focus(FocusRegion::FileView);
 }
 
-FileExplorerWidget::~FileExplorerWidget() = default;
+FileExplorerWidget::~FileExplorerWidget()
+{
+    cancel_listing(m_state);
+    wait_for_listing_workers();
+}
 
 void FileExplorerWidget::navigate(std::filesystem::path const& path) { (void)run(cmd::OpenFolder { path }); }
 void FileExplorerWidget::back() { (void)run(cmd::GoBack {}); }
@@ -113,6 +121,8 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
 {
     if (poll_effect(m_state))
         set_needs_layout();
+    if (poll_listing(m_state))
+        set_needs_layout();
     m_now = frame.now;
     m_text_scale = frame.text_scale;
     m_bubble.set_reduced_motion(frame.reduced_motion);
@@ -128,8 +138,11 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     if (frame.now >= m_state.next_refresh_at) {
         m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
         (void)m_state.record_index.poll(m_state.workspace_roots);
-        if (!m_state.rename && !m_state.drag && reread(m_state))
-            set_needs_redraw();
+        // One read at a time: a load or re-read still running is not doubled.
+        if (!m_state.rename && !m_state.drag && !m_state.listing && !m_state.loading) {
+            if (start_listing(m_state, listing_request(m_state, ListingKind::Reread)))
+                set_needs_redraw();
+        }
     }
     sync_rename_input();
     m_retry.sync(frame);

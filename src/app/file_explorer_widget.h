@@ -57,6 +57,9 @@ struct ExplorerEnvironment {
     favorites::PlaceContext place_context;
     // False inside screenshot scenes: nothing is created on disk for them.
     bool live { true };
+    // Folders are read on a worker while the window keeps drawing; off, they
+    // are read at once (tests that check each step, screenshot scenes).
+    bool background_listing { false };
 };
 
 // The environment of this user: configuration folder, home, Trash and

@@ -1,13 +1,12 @@
 #include "app/navigation.h"
 
 #include "app/command_executor.h"
+#include "app/listing_job.h"
 #include "app/trash_browsing.h"
 #include "app/zoom_file.h"
 #include "base/path_compare.h"
-#include "fileops/transfer_recovery.h"
 #include "fileops/trash_ops.h"
 #include "i18n/translate.h"
-#include "model/listing.h"
 #include "model/reread.h"
 #include "model/sorting.h"
 
@@ -29,6 +28,7 @@ namespace {
     {
         auto remembered = model::remember_selection(state.entries, selection_indices(state.selection));
         model::sort_entries(state.entries, state.sort_key, state.sort_order());
+        ++state.listing_serial;
         auto remapped = model::remap_selection(remembered, state.entries);
         state.selection.assign(remapped.selected, remapped.primary);
         state.redraw = true;
@@ -70,16 +70,6 @@ void set_notice(ExplorerState& state, std::string text)
     state.redraw = true;
 }
 
-base::Result<std::vector<model::Entry>> read_location(ExplorerState const& state, std::filesystem::path const& path)
-{
-    auto entries
-        = TRY(is_trash_folder(state, path) ? list_trash_entries() : model::list_location(path, state.workspace_roots));
-    if (!state.show_hidden)
-        model::hide_dot_entries(entries);
-    model::sort_entries(entries, state.sort_key, state.sort_order());
-    return entries;
-}
-
 std::string load_failure_reason(base::Error const& error)
 {
     switch (error.code()) {
@@ -106,7 +96,8 @@ void set_load_failure(ExplorerState& state, base::Error const& error)
     state.load_error = i18n::translate_with("files-directory-read-failed", { { "error", *state.load_error_reason } });
 }
 
-void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
+void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
+    std::vector<std::filesystem::path> select_after)
 {
     state.loading = true;
     state.selection.clear();
@@ -128,34 +119,18 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
         std::error_code ignored;
         std::filesystem::create_directories(path, ignored);
     }
-    // Brings back into sight what a transfer killed in this folder left hidden.
-    if (auto recovered = fileops::recover_interrupted_transfers(path, message_resolver()); !recovered.empty())
-        set_notice(state, std::move(recovered));
 
-    std::optional<base::Result<std::vector<model::Entry>>> archived;
-    if (hooks.list_archive)
-        archived = hooks.list_archive(path);
-    bool const inside_archive = archived.has_value();
-    base::Result<std::vector<model::Entry>> listed = archived ? std::move(*archived) : read_location(state, path);
-    if (listed && inside_archive) {
-        if (!state.show_hidden)
-            model::hide_dot_entries(*listed);
-        model::sort_entries(*listed, state.sort_key, state.sort_order());
-    }
-
-    if (listed) {
-        state.entries = std::move(*listed);
-    } else {
-        set_load_failure(state, listed.error());
-    }
+    // The folder left behind goes at once: nothing may act on its entries
+    // while the new one is read.
     state.current_path = path;
-    if (!state.load_error && inside_archive)
-        set_notice(state, i18n::translate("files-archive-read-only"));
-
-    state.loading = false;
-    ++state.load_generation;
+    discard_listing(std::move(state.entries));
+    state.entries.clear();
+    state.listing_digest.reset();
+    ++state.listing_serial;
     ++state.reads;
-    state.redraw = true;
+    auto request = listing_request(state, ListingKind::Load);
+    request.list_archive = hooks.list_archive;
+    (void)start_listing(state, std::move(request), { std::move(select_after), false });
 }
 
 void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
@@ -195,10 +170,12 @@ void go_up(ExplorerState& state, LoadHooks const& hooks)
         normal = normal.parent_path();
     if (normal == normal.root_path() || !normal.has_parent_path())
         return;
-    navigate(state, normal.parent_path(), hooks);
     // The folder just left is where the person's attention was.
-    if (!state.load_error)
-        select_paths(state, std::span(&normal, 1));
+    if (!base::same_path(normal.parent_path().native(), state.current_path.native())) {
+        state.back_list.push_back(state.current_path);
+        state.forward_list.clear();
+    }
+    load(state, normal.parent_path(), hooks, { normal });
 }
 
 void select_paths(ExplorerState& state, std::span<std::filesystem::path const> paths)
@@ -242,15 +219,19 @@ void reload(ExplorerState& state, LoadHooks const& hooks)
 
 bool reread(ExplorerState& state)
 {
-    auto fresh = read_location(state, state.current_path);
-    if (!fresh)
+    // A load still running reads the folder as it is now anyway.
+    if (state.loading)
         return false;
-    auto remapped = model::apply_reread(state.entries, std::move(*fresh), selection_indices(state.selection));
-    if (!remapped)
-        return false;
-    state.selection.assign(remapped->selected, remapped->primary);
-    state.redraw = true;
-    return true;
+    auto request = listing_request(state, ListingKind::Reread);
+    // Read in full and at once: the command that asked for it selects what it
+    // made right after.
+    request.known_digest.reset();
+    auto result = run_listing(request, {});
+    ListingInFlight flight;
+    flight.kind = ListingKind::Reread;
+    flight.serial = state.listing_serial;
+    cancel_listing(state);
+    return apply_listing(state, flight, std::move(result));
 }
 
 void set_sort_key(ExplorerState& state, model::SortKey key)

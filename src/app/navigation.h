@@ -25,11 +25,17 @@ void go_back(ExplorerState& state, LoadHooks const& hooks);
 void go_forward(ExplorerState& state, LoadHooks const& hooks);
 void go_up(ExplorerState& state, LoadHooks const& hooks);
 void reload(ExplorerState& state, LoadHooks const& hooks);
-void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks);
+// Shows the folder at `path`: the old listing goes at once, the new one is
+// read (on a worker where the explorer has one) and then selects
+// `select_after` where it lists them.
+void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
+    std::vector<std::filesystem::path> select_after = {});
 
-// Re-reads the current folder; a failure is ignored, an unchanged result is
-// discarded without touching anything, a changed one replaces the entries
-// and keeps the selection by identity. Returns true when the entries changed.
+// Re-reads the current folder at once (after a command changed it); a
+// failure is ignored, an unchanged result is discarded without touching
+// anything, a changed one replaces the entries and keeps the selection by
+// identity. A periodic re-read in flight is dropped. Returns true when the
+// entries changed.
 bool reread(ExplorerState& state);
 
 // Selects the listed entries at `paths` (the first one found is primary) and
@@ -42,11 +48,5 @@ void set_sort_descending(ExplorerState& state, bool descending);
 void toggle_hidden(ExplorerState& state, LoadHooks const& hooks);
 // Clamps to -2 … 6; writes the zoom file when the level changed.
 void set_zoom(ExplorerState& state, int level);
-
-// The folder read the way loads and re-reads read it: local listing with
-// workspace metadata inside the roots, hidden items dropped unless shown,
-// sorted by the current key and order.
-[[nodiscard]] base::Result<std::vector<model::Entry>> read_location(
-    ExplorerState const& state, std::filesystem::path const& path);
 
 }

@@ -52,6 +52,8 @@ std::unique_ptr<app::FileExplorerWidget> construct_explorer(std::optional<BuiltF
     auto environment = app::desktop_environment();
     environment.config_folder.reset();
     environment.live = false;
+    // A scene is arranged step by step on a listing that is already there.
+    environment.background_listing = false;
     return std::make_unique<app::FileExplorerWidget>(std::move(environment));
 }
 
