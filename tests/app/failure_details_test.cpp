@@ -167,9 +167,10 @@ TEST(FailureDetails, TheSheetSaysWhereTheDataIsKept)
         1);
 }
 
-// As a person meets it: Delete on an item the Trash cannot take, a click on
-// the status pill opens the list, and its button deletes the item.
-TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
+// As a person meets it: Delete on an item the Trash cannot take, Control+
+// Shift+D or a click on the status pill opens the list, and its button
+// deletes the item.
+TEST(FailureDetails, TheKeyOrAClickOnTheStatusPillOpensTheListAndItsButtonDeletes)
 {
     test_support::TempDir dir;
     test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
@@ -178,9 +179,22 @@ TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
     ui::RenderOptions options;
     options.size = { 1000, 700 };
     ASSERT_TRUE(ui::OffscreenRenderer::render_resilient(explorer, options));
+    ui::Modifiers control_shift;
+    control_shift.control = true;
+    control_shift.shift = true;
+    ui::KeyPressed const details_key { std::nullopt, "D", control_shift, false };
+    explorer.handle_event(details_key);
+    EXPECT_FALSE(explorer.state().sheet);
     explorer.mutable_state().selection.select_only(0);
     explorer.handle_event(ui::KeyPressed { ui::Key::Delete, "", {}, false });
     ASSERT_EQ(explorer.state().failures.size(), 1u);
+
+    // The keyboard opens the same list.
+    explorer.handle_event(details_key);
+    ASSERT_TRUE(explorer.state().sheet);
+    EXPECT_EQ(explorer.state().sheet->title, files::i18n::translate("files-failure-details-title"));
+    explorer.handle_event(ui::KeyPressed { ui::Key::Escape, "", {}, false });
+    EXPECT_FALSE(explorer.state().sheet);
 
     ui::Point const pill { 1000 - 30, 700 - 22 };
     explorer.handle_event(ui::PointerMoved { pill, {} });
