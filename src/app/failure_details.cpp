@@ -4,12 +4,9 @@
 #include "app/navigation.h"
 #include "base/utf8.h"
 #include "fileops/name_allocation.h"
-#include "fileops/transfer.h"
 #include "i18n/translate.h"
 
-#include <array>
 #include <climits>
-#include <system_error>
 #include <utility>
 
 namespace files::app {
@@ -17,8 +14,6 @@ namespace files::app {
 namespace {
 
     constexpr std::string_view trash_info_suffix = ".trashinfo";
-
-    std::string_view const first_reason_separator = ": ";
 
     // A sheet line holds about this many characters of the widest text.
     constexpr std::size_t sheet_line_characters = 64;
@@ -70,34 +65,11 @@ std::string shorten_middle(std::string_view text, std::size_t characters)
     return std::string(text.substr(0, starts[head])) + "…" + std::string(text.substr(starts[count - tail]));
 }
 
-std::optional<std::filesystem::path> retained_path(std::string_view text)
-{
-    static constexpr std::array markers { fileops::staging_retained_text, fileops::copy_kept_text,
-        fileops::quarantine_retained_text };
-    for (auto marker : markers) {
-        auto at = text.find(marker);
-        if (at == std::string_view::npos)
-            continue;
-        // The path is followed by ": " and the reason it was kept; a path
-        // may hold ": " itself, so the first prefix that exists is the one.
-        auto rest = text.substr(at + marker.size());
-        for (auto end = rest.find(first_reason_separator); end != std::string_view::npos;
-             end = rest.find(first_reason_separator, end + 1)) {
-            std::filesystem::path candidate(rest.substr(0, end));
-            std::error_code error;
-            if (std::filesystem::symlink_status(candidate, error).type() != std::filesystem::file_type::not_found
-                && !error)
-                return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
 std::vector<FailureDetail> failure_details(std::vector<fileops::TransferFailure> const& failures)
 {
     std::vector<FailureDetail> details;
     for (auto const& failure : failures)
-        details.push_back({ failure.item, failure.text, retained_path(failure.text), false });
+        details.push_back({ failure.item, failure.text, failure.retained, false });
     return details;
 }
 

@@ -21,16 +21,12 @@ struct FailureDetail {
     std::filesystem::path item;
     std::string text;
     // A private staging folder, a kept copy or a quarantined source the
-    // failure left behind, named in `text`.
+    // failure left behind (`text` names it too).
     std::optional<std::filesystem::path> retained;
     // The item can still be deleted permanently (the Trash cannot record it).
     bool offer_permanent_delete { false };
     bool operator==(FailureDetail const&) const = default;
 };
-
-// The retained folder a transfer failure text names, when it names one that
-// exists.
-std::optional<std::filesystem::path> retained_path(std::string_view text);
 
 std::vector<FailureDetail> failure_details(std::vector<fileops::TransferFailure> const& failures);
 

@@ -24,6 +24,7 @@ namespace {
         KeyBinding { Key::F5, "", Chord::Any, make<cmd::Reload> },
         KeyBinding { Key::F2, "", Chord::Any, make<cmd::BeginRename> },
         KeyBinding { std::nullopt, "n", Chord::PrimaryShift, make<cmd::NewFolder> },
+        KeyBinding { std::nullopt, "d", Chord::PrimaryShift, make<cmd::ShowFailureDetails> },
         KeyBinding { std::nullopt, "a", Chord::Primary, make<cmd::SelectAll> },
         KeyBinding { std::nullopt, "c", Chord::Primary, make<cmd::Copy> },
         KeyBinding { std::nullopt, "x", Chord::Primary, make<cmd::Cut> },

@@ -16,6 +16,11 @@ namespace {
         return Message { id, { count_argument("count", clipboard.items.size()) } };
     }
 
+    TransferFailure transfer_failure(std::filesystem::path const& item, TransferError const& error)
+    {
+        return { item, error.text(), error.retained() };
+    }
+
     std::string destination_text(std::filesystem::path const& target)
     {
         auto name = last_component(target);
@@ -56,7 +61,7 @@ std::optional<PasteOutcome> paste_clipboard(
     auto mode = clipboard.cut ? TransferMode::Move : TransferMode::Copy;
     for (auto const& item : clipboard.items) {
         if (auto transferred = transfer_item(item, folder, mode, resolve); !transferred)
-            outcome.failures.push_back({ item, transferred.error().text() });
+            outcome.failures.push_back(transfer_failure(item, transferred.error()));
         else
             outcome.pasted.push_back(std::move(*transferred));
     }
@@ -98,7 +103,7 @@ DropOutcome drop_move(
         if (auto moved = move_item(item, target, resolve); moved)
             ++outcome.moved;
         else
-            outcome.failures.push_back({ item, moved.error().text() });
+            outcome.failures.push_back(transfer_failure(item, moved.error()));
     }
     outcome.reload_folder = outcome.moved > 0;
     auto destination = destination_text(target);

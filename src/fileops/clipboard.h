@@ -33,6 +33,9 @@ Message cut_to_clipboard(Clipboard&, std::vector<std::filesystem::path> selected
 struct TransferFailure {
     std::filesystem::path item;
     std::string text;
+    // Where the failure kept the item's data, when it kept it somewhere of
+    // its own (the text names it too).
+    std::optional<std::filesystem::path> retained;
 };
 
 struct PasteOutcome {

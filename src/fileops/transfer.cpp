@@ -88,24 +88,34 @@ namespace {
         return rename_to_free_name(staging.payload(), transfer.destination, transfer.name, transfer.resolve);
     }
 
-    // Removes the staging folder after a failure and returns the failure text,
-    // extended with where the staged data is when it could not be removed.
-    std::string discard_staging(TransferStaging& staging, std::string text)
+    // The failure `error`, extended with the place where the item's data
+    // stays because `why` kept it from being cleared away.
+    TransferError kept_at(
+        base::Error const& error, std::string_view retained_text, fs::path const& place, base::Error const& why)
+    {
+        return TransferError(
+            base::Error::from_text(error.text() + std::string(retained_text) + path_text(place) + ": " + why.text()),
+            place);
+    }
+
+    // Removes the staging folder after a failure; when it cannot be removed,
+    // the failure names the staged data it keeps.
+    std::unexpected<TransferError> discard_staging(TransferStaging& staging, base::Error error)
     {
         if (auto removed = staging.remove(); !removed)
-            text += std::string(staging_retained_text) + path_text(staging.payload()) + ": " + removed.error().text();
-        return text;
+            return std::unexpected(kept_at(error, staging_retained_text, staging.payload(), removed.error()));
+        return std::unexpected(TransferError(std::move(error)));
     }
 
     // Takes a published copy back into staging after the source could not be
     // quarantined, so the source stays the only visible item.
-    std::string unpublish(TransferStaging& staging, fs::path const& placed, std::string text)
+    std::unexpected<TransferError> unpublish(TransferStaging& staging, fs::path const& placed, base::Error error)
     {
         if (auto taken = rename_no_replace(placed, staging.payload()); !taken) {
             (void)staging.remove();
-            return text + std::string(copy_kept_text) + path_text(placed) + ": " + taken.error().text();
+            return std::unexpected(kept_at(error, copy_kept_text, placed, taken.error()));
         }
-        return discard_staging(staging, std::move(text));
+        return discard_staging(staging, std::move(error));
     }
 
     fs::path complete(TransferStaging& staging, fs::path placed)
@@ -116,11 +126,11 @@ namespace {
         return placed;
     }
 
-    base::Result<fs::path> finish_copy(Transfer const& transfer, TransferStaging& staging)
+    TransferResult<fs::path> finish_copy(Transfer const& transfer, TransferStaging& staging)
     {
         auto placed = place(transfer, staging);
         if (!placed)
-            return base::fail(discard_staging(staging, placed.error().text()));
+            return discard_staging(staging, std::move(placed).error());
         detail::reached(detail::TransferStep::Published);
         return complete(staging, std::move(*placed));
     }
@@ -129,23 +139,23 @@ namespace {
     // deleted only once it is out of sight in its quarantine: a process killed
     // at any point leaves the whole item visible at the source, at the
     // destination or at both, and its private folders name their owner.
-    base::Result<fs::path> finish_move(Transfer const& transfer, TransferStaging& staging)
+    TransferResult<fs::path> finish_move(Transfer const& transfer, TransferStaging& staging)
     {
         auto placed = place(transfer, staging);
         if (!placed)
-            return base::fail(discard_staging(staging, placed.error().text()));
+            return discard_staging(staging, std::move(placed).error());
         detail::reached(detail::TransferStep::Published);
         auto quarantine = quarantine_source(transfer.source, *placed);
         if (!quarantine)
-            return base::fail(unpublish(staging, *placed, quarantine.error().text()));
+            return unpublish(staging, *placed, std::move(quarantine).error());
         if (auto removed = remove_quarantine(*quarantine); !removed)
-            return base::fail(removed.error().text() + std::string(quarantine_retained_text)
-                + path_text(quarantine->path) + ": " + removed.error().text());
+            return std::unexpected(
+                kept_at(removed.error(), quarantine_retained_text, quarantine->path, removed.error()));
         detail::reached(detail::TransferStep::SourceRemoved);
         return complete(staging, std::move(*placed));
     }
 
-    base::Result<fs::path> run(Transfer const& transfer)
+    TransferResult<fs::path> run(Transfer const& transfer)
     {
         TRY(destination_available(transfer.destination / transfer.name.name, transfer.resolve));
         if (transfer.mode == TransferMode::Move) {
@@ -154,9 +164,9 @@ namespace {
         }
         auto staging = TRY(TransferStaging::create(transfer.destination, transfer.source));
         if (auto copied = copy_tree(transfer.source, staging.payload()); !copied)
-            return base::fail(discard_staging(staging, copied.error().text()));
+            return discard_staging(staging, std::move(copied).error());
         if (auto marked = staging.mark_copied(); !marked)
-            return base::fail(discard_staging(staging, marked.error().text()));
+            return discard_staging(staging, std::move(marked).error());
         detail::reached(detail::TransferStep::Copied);
         switch (transfer.mode) {
         case TransferMode::Copy:
@@ -186,7 +196,7 @@ base::Result<fs::path> rename_to_free_name(
         Message { "files-destination-names-exhausted", { { "name", name.name }, { "path", path_text(folder) } } }));
 }
 
-base::Result<fs::path> transfer_item(
+TransferResult<fs::path> transfer_item(
     fs::path const& source, fs::path const& destination_folder, TransferMode mode, MessageResolver const& resolve)
 {
     struct stat status { };
@@ -202,13 +212,13 @@ base::Result<fs::path> transfer_item(
     return run(Transfer { source, destination_folder, mode, resolve, split_name(lossy_utf8(last->native())) });
 }
 
-base::Result<fs::path> copy_item(
+TransferResult<fs::path> copy_item(
     fs::path const& source, fs::path const& destination_folder, MessageResolver const& resolve)
 {
     return transfer_item(source, destination_folder, TransferMode::Copy, resolve);
 }
 
-base::Result<fs::path> move_item(
+TransferResult<fs::path> move_item(
     fs::path const& source, fs::path const& destination_folder, MessageResolver const& resolve)
 {
     return transfer_item(source, destination_folder, TransferMode::Move, resolve);

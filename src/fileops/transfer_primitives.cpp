@@ -42,6 +42,16 @@ namespace {
         return remove_tree_at(parent_fd, name, ownership);
     }
 
+    // Lets the owner empty a copied folder that was read-only, keeping its
+    // other bits: a removal that fails half-way leaves the data it kept with
+    // the modes the item had, as far as the owner's own bits allow.
+    void make_owner_writable(int folder)
+    {
+        struct stat status { };
+        if (::fstat(folder, &status) == 0 && (status.st_mode & S_IRWXU) != S_IRWXU)
+            ::fchmod(folder, (status.st_mode & 07777) | S_IRWXU);
+    }
+
     base::Result<void> remove_tree_at(int parent_fd, char const* name, Ownership ownership)
     {
         UniqueFd folder(::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -52,7 +62,7 @@ namespace {
             return base::fail_last_errno();
         }
         if (ownership == Ownership::Private)
-            ::fchmod(folder.get(), 0700);
+            make_owner_writable(folder.get());
         DirectoryStream stream(folder.get());
         if (!stream.get())
             return base::fail_last_errno();

@@ -6,7 +6,6 @@
 #include "app/navigation.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
-#include "fileops/transfer.h"
 #include "i18n/translate.h"
 #include "support/explorer_environment.h"
 #include "support/scoped_env.h"
@@ -153,37 +152,25 @@ TEST(FailureDetails, AnItemTheTrashCannotTakeCanBeDeletedPermanentlyFromTheSheet
     EXPECT_EQ(state.entries.size(), 1u);
 }
 
-TEST(FailureDetails, TheRetainedFolderIsTheNamedOneThatExists)
+// The kept place is the one the failure carries; the text is shown as it is.
+TEST(FailureDetails, TheSheetSaysWhereTheDataIsKept)
 {
-    test_support::TempDir dir;
-    auto const kept = dir.make_folder("a: b");
-    struct Case {
-        std::string text;
-        std::optional<fs::path> retained;
-    };
-    Case const cases[] = {
-        { "No space left on device", std::nullopt },
-        { "Input/output error" + std::string(files::fileops::staging_retained_text) + kept.string()
-                + ": Directory not empty",
-            kept },
-        { "Permission denied" + std::string(files::fileops::quarantine_retained_text) + kept.string()
-                + ": Permission denied",
-            kept },
-        { "Permission denied" + std::string(files::fileops::copy_kept_text) + (dir / "gone").string() + ": x",
-            std::nullopt },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(retained_path(c.text), c.retained);
-    }
-    FailureDetail const failure { dir / "item", std::string(cases[1].text), kept, false };
-    auto sheet = failure_details_sheet({ failure });
+    auto const kept = fs::path("/data/a: b/.kesu-transfer-0/payload");
+    auto const text = "Input/output error; private staging retained at " + kept.string() + ": Input/output error";
+    auto sheet
+        = failure_details_sheet({ { "/data/item", text, kept, false }, { "/data/other", "No space", {}, false } });
+    EXPECT_TRUE(shows(sheet, "/data/item: " + text));
     EXPECT_TRUE(shows(sheet, "Your data is kept at " + kept.string()));
+    EXPECT_TRUE(shows(sheet, "/data/other: No space"));
+    EXPECT_EQ(std::ranges::count_if(sheet.detail_lines,
+                  [](std::string const& line) { return line.starts_with("Your data is kept at "); }),
+        1);
 }
 
-// As a person meets it: Delete on an item the Trash cannot take, a click on
-// the status pill opens the list, and its button deletes the item.
-TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
+// As a person meets it: Delete on an item the Trash cannot take, Control+
+// Shift+D or a click on the status pill opens the list, and its button
+// deletes the item.
+TEST(FailureDetails, TheKeyOrAClickOnTheStatusPillOpensTheListAndItsButtonDeletes)
 {
     test_support::TempDir dir;
     test_support::ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
@@ -192,9 +179,22 @@ TEST(FailureDetails, ClickingTheStatusPillOpensTheListAndItsButtonDeletes)
     ui::RenderOptions options;
     options.size = { 1000, 700 };
     ASSERT_TRUE(ui::OffscreenRenderer::render_resilient(explorer, options));
+    ui::Modifiers control_shift;
+    control_shift.control = true;
+    control_shift.shift = true;
+    ui::KeyPressed const details_key { std::nullopt, "D", control_shift, false };
+    explorer.handle_event(details_key);
+    EXPECT_FALSE(explorer.state().sheet);
     explorer.mutable_state().selection.select_only(0);
     explorer.handle_event(ui::KeyPressed { ui::Key::Delete, "", {}, false });
     ASSERT_EQ(explorer.state().failures.size(), 1u);
+
+    // The keyboard opens the same list.
+    explorer.handle_event(details_key);
+    ASSERT_TRUE(explorer.state().sheet);
+    EXPECT_EQ(explorer.state().sheet->title, files::i18n::translate("files-failure-details-title"));
+    explorer.handle_event(ui::KeyPressed { ui::Key::Escape, "", {}, false });
+    EXPECT_FALSE(explorer.state().sheet);
 
     ui::Point const pill { 1000 - 30, 700 - 22 };
     explorer.handle_event(ui::PointerMoved { pill, {} });

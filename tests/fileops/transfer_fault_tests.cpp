@@ -97,6 +97,7 @@ TEST_F(TransferFault, CopyOutOfSpaceLeavesNothingAndReportsTheSystemText)
         auto result = transfer_item(dir / "src" / row.item, mount->path(), row.mode, resolve);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().text(), "No space left on device");
+        EXPECT_FALSE(result.error().retained());
         EXPECT_TRUE(names_in(mount->path()).empty());
         EXPECT_EQ(snapshot(dir / "src"), before);
     }
@@ -124,6 +125,7 @@ TEST_F(TransferFault, MoveWhoseSourceRemovalFailsKeepsTheMovedItemAndNamesTheRem
     EXPECT_EQ(result.error().text(),
         "Operation not permitted; partial source quarantine retained at " + remains.string()
             + ": Operation not permitted");
+    EXPECT_EQ(result.error().retained(), remains);
     // The whole item is at the destination; the bytes left behind are originals of it.
     EXPECT_EQ(names_in(mount->path()), (std::vector<std::string> { "tree" }));
     EXPECT_EQ(snapshot(mount->path() / "tree"), before);
@@ -143,6 +145,7 @@ TEST_F(TransferFault, MoveWhoseQuarantineIsRefusedLeavesTheSourceInPlace)
     transfer_test::set_immutable(dir / "src/locked.txt", false);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text(), "Operation not permitted");
+    EXPECT_FALSE(result.error().retained());
     EXPECT_EQ(snapshot(dir / "src"), before);
     EXPECT_TRUE(names_in(mount->path()).empty());
 }

@@ -1,10 +1,7 @@
 #include "transfer_test_support.h"
 
-#include "support/temp_dir.h"
-
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -12,7 +9,6 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace transfer_test {
@@ -34,42 +30,6 @@ std::string show_message(files::fileops::Message const& message)
 }
 
 files::fileops::MessageResolver resolver() { return show_message; }
-
-namespace {
-
-    std::string describe(fs::path const& path)
-    {
-        struct stat status { };
-        if (::lstat(path.c_str(), &status) != 0)
-            throw std::runtime_error("lstat failed: " + path.string());
-        auto mode = std::to_string(status.st_mode & 07777);
-        if (S_ISLNK(status.st_mode))
-            return "link " + fs::read_symlink(path).string();
-        if (S_ISDIR(status.st_mode))
-            return "folder " + mode;
-        if (S_ISREG(status.st_mode)) {
-            // Long contents are summarised so a failing comparison stays readable.
-            auto content = test_support::read_file(path);
-            if (content.size() > 64)
-                content = std::to_string(content.size()) + " bytes, hash "
-                    + std::to_string(std::hash<std::string> {}(content));
-            return "file " + mode + " " + content;
-        }
-        return "other " + mode;
-    }
-
-}
-
-std::map<std::string, std::string> snapshot(fs::path const& root)
-{
-    std::map<std::string, std::string> entries;
-    entries[""] = describe(root);
-    if (fs::is_directory(fs::symlink_status(root))) {
-        for (auto const& entry : fs::recursive_directory_iterator(root))
-            entries[entry.path().lexically_relative(root).string()] = describe(entry.path());
-    }
-    return entries;
-}
 
 std::vector<std::string> names_in(fs::path const& folder)
 {

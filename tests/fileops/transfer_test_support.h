@@ -5,9 +5,9 @@
 // tmpfs mount owned by one test.
 
 #include "fileops/transfer_message.h"
+#include "support/tree_snapshot.h"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +19,7 @@ namespace transfer_test {
 std::string show_message(files::fileops::Message const&);
 files::fileops::MessageResolver resolver();
 
-// Everything below `root` (root itself as ""), keyed by relative path: the
-// type, the permission bits and the content or link target.
-std::map<std::string, std::string> snapshot(std::filesystem::path const& root);
+using test_support::snapshot;
 
 // The names in a folder (not recursive), sorted.
 std::vector<std::string> names_in(std::filesystem::path const& folder);
