@@ -106,6 +106,9 @@ int main(int argc, char** argv)
     // the answer, and until the parent folder is shown.
     {
         bench::Program program(scratch, big);
+        // Once the window shows the folder as loading.
+        while (program.ask(R"({"op":"snapshot"})").find("\"is_loading\":true") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto asked = Clock::now();
         auto answer = program.ask(R"({"op":"invoke","action_id":"files.folder-command","kind":2,"payload":"\"up\""})");
         double const answered = bench::milliseconds_since(asked);

@@ -364,8 +364,10 @@ void report_workspace_folder(std::size_t count, int runs)
         plain_ms = std::min(plain_ms, baseline.wall * 1e3);
         reread.add(timed([&] {
             auto listed = files::model::list_location(folder, roots);
-            with_fields = static_cast<std::size_t>(std::count_if(listed->begin(), listed->end(),
-                [](Entry const& e) { return e.history && e.share && e.availability && e.metadata && e.record_id; }));
+            with_fields = static_cast<std::size_t>(std::count_if(listed->begin(), listed->end(), [](Entry const& e) {
+                return e.workspace().history && e.workspace().share && e.workspace().availability
+                    && e.workspace().metadata && e.workspace().record_id;
+            }));
         }),
             baseline);
         Timing const alone = timed([&] { sink += attribute_reads_alone(folder); });

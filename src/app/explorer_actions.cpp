@@ -175,8 +175,8 @@ namespace {
 
 std::string entry_address(model::Entry const& entry)
 {
-    if (entry.record_id)
-        return command::record_address(*entry.record_id);
+    if (entry.workspace().record_id)
+        return command::record_address(*entry.workspace().record_id);
     return command::entry_address(entry.path);
 }
 
@@ -202,7 +202,7 @@ namespace {
     {
         auto const& entry = state.entries[index];
         auto address = entry_address(entry);
-        ui::Resource resource(entry.record_id ? "files.record" : "files.entry", address, entry.name);
+        ui::Resource resource(entry.workspace().record_id ? "files.record" : "files.entry", address, entry.name);
         auto entry_command
             = [&](char const* operation, std::string const& label, char const* command, InvocationKind kind) {
                   return ActionSpec(operation, label, "files.entry-command")

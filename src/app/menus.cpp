@@ -126,10 +126,10 @@ std::vector<MenuEntry> availability_entries(std::vector<model::Entry const*> con
     bool unpinned = false, pinned_directly = false, pinned_by_parent = false, can_free = false, can_retry = false;
     bool any = false;
     for (auto const* entry : selected) {
-        if (!entry->availability)
+        if (!entry->workspace().availability)
             continue;
         any = true;
-        auto const& record = *entry->availability;
+        auto const& record = *entry->workspace().availability;
         bool const pinned = record.policy == AvailabilityPolicy::Pinned;
         unpinned |= !pinned;
         pinned_directly |= pinned && !record.policy_inherited;

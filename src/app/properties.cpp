@@ -175,7 +175,8 @@ Sheet properties_sheet(model::Entry const& entry, PropertyFacts const& facts)
 {
     Sheet sheet;
     sheet.title = i18n::translate_with("files-properties-title", { { "name", model::visible_name(entry.name) } });
-    sheet.summary = i18n::translate(entry.record_id ? "files-properties-collab-summary" : "files-properties-summary");
+    sheet.summary
+        = i18n::translate(entry.workspace().record_id ? "files-properties-collab-summary" : "files-properties-summary");
     auto& lines = sheet.detail_lines;
     append_type_lines(entry, facts, lines);
     lines.push_back(i18n::translate_with("files-property-location", { { "location", parent_location(entry.path) } }));
@@ -189,28 +190,29 @@ Sheet properties_sheet(model::Entry const& entry, PropertyFacts const& facts)
         lines.push_back(i18n::translate_with(
             "files-property-owner", { { "owner", facts.access->owner }, { "group", facts.access->group } }));
     }
-    if (entry.record_id)
-        lines.push_back(
-            i18n::translate_with("files-property-collaborative-record", { { "record", entry.record_id->to_text() } }));
-    if (entry.content_hash)
-        lines.push_back(
-            i18n::translate_with("files-property-content", { { "hash", content_prefix(*entry.content_hash) } }));
-    if (entry.metadata)
-        append_metadata_lines(entry.metadata->properties, lines);
-    if (entry.availability)
-        lines.push_back(
-            i18n::translate_with("files-property-on-device", { { "state", residency_text(*entry.availability) } }));
-    if (entry.share) {
-        auto const active = std::ranges::count_if(entry.share->grants,
+    if (entry.workspace().record_id)
+        lines.push_back(i18n::translate_with(
+            "files-property-collaborative-record", { { "record", entry.workspace().record_id->to_text() } }));
+    if (entry.workspace().content_hash)
+        lines.push_back(i18n::translate_with(
+            "files-property-content", { { "hash", content_prefix(*entry.workspace().content_hash) } }));
+    if (entry.workspace().metadata)
+        append_metadata_lines(entry.workspace().metadata->properties, lines);
+    if (entry.workspace().availability)
+        lines.push_back(i18n::translate_with(
+            "files-property-on-device", { { "state", residency_text(*entry.workspace().availability) } }));
+    if (entry.workspace().share) {
+        auto const active = std::ranges::count_if(entry.workspace().share->grants,
             [](model::ShareGrant const& grant) { return grant.status == model::GrantStatus::Active; });
         lines.push_back(
             i18n::translate_with("files-property-sharing", { { "count", static_cast<std::uint64_t>(active) } }));
     }
-    if (entry.history) {
-        auto const open = std::ranges::count_if(entry.history->conflicts,
+    if (entry.workspace().history) {
+        auto const open = std::ranges::count_if(entry.workspace().history->conflicts,
             [](collab::FileConflictV1 const& conflict) { return conflict.status == collab::ConflictStatus::Open; });
         lines.push_back(i18n::translate_with("files-property-history",
-            { { "versions", entry.history->total_versions }, { "conflicts", static_cast<std::uint64_t>(open) } }));
+            { { "versions", entry.workspace().history->total_versions },
+                { "conflicts", static_cast<std::uint64_t>(open) } }));
     }
     return sheet;
 }

@@ -7,6 +7,19 @@
 
 namespace files::model {
 
+WorkspaceFields const& Entry::workspace() const
+{
+    static WorkspaceFields const none;
+    return workspace_fields ? *workspace_fields : none;
+}
+
+WorkspaceFields& Entry::edit_workspace()
+{
+    if (!workspace_fields)
+        workspace_fields = WorkspaceFields {};
+    return *workspace_fields;
+}
+
 namespace {
 
     // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
@@ -52,8 +65,8 @@ LocalDateTime to_local_date_time(std::int64_t unix_seconds, std::uint32_t nanose
 
 EntryIdentity EntryIdentity::of(Entry const& entry)
 {
-    if (entry.record_id)
-        return EntryIdentity(*entry.record_id);
+    if (entry.workspace().record_id)
+        return EntryIdentity(*entry.workspace().record_id);
     return EntryIdentity(entry.path);
 }
 

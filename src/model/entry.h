@@ -69,6 +69,19 @@ struct TrashOrigin {
     bool operator==(TrashOrigin const&) const = default;
 };
 
+// What the workspace says of an item, from its attributes. Each record is
+// absent when its attribute is missing or cannot be decoded.
+struct WorkspaceFields {
+    std::optional<SyncState> sync;
+    std::optional<ContentHash> content_hash;
+    std::optional<RecordId> record_id;
+    OptionalRecord<AvailabilityRecord> availability;
+    OptionalRecord<ShareSummary> share;
+    OptionalRecord<HistorySummary> history;
+    OptionalRecord<FileMetadataRecord> metadata;
+    bool operator==(WorkspaceFields const&) const = default;
+};
+
 struct Entry {
     // The file name for display, sorting and the order fingerprint; bytes that
     // are not valid UTF-8 are replaced by U+FFFD.
@@ -85,16 +98,17 @@ struct Entry {
     std::string mime;
     LinkKind link { LinkKind::None };
 
-    // Workspace fields, absent outside the workspace.
-    std::optional<SyncState> sync;
-    std::optional<ContentHash> content_hash;
-    std::optional<RecordId> record_id;
-    OptionalRecord<AvailabilityRecord> availability;
-    OptionalRecord<ShareSummary> share;
-    OptionalRecord<HistorySummary> history;
-    OptionalRecord<FileMetadataRecord> metadata;
+    // The workspace fields, kept apart so that an item outside the
+    // workspace (or one there without attributes) pays one pointer pair for
+    // them; read them through workspace().
+    OptionalRecord<WorkspaceFields> workspace_fields;
     // Present only for the items the Trash view lists.
     OptionalRecord<TrashOrigin> trash;
+
+    // The workspace fields, all absent when the item has none.
+    WorkspaceFields const& workspace() const;
+    // The workspace fields to change, made (all absent) when there were none.
+    WorkspaceFields& edit_workspace();
 
     bool is_hidden() const { return !name.empty() && name.front() == '.'; }
     // A folder, or a link whose target was a folder when it was listed:

@@ -59,17 +59,23 @@ namespace {
 void read_workspace_fields(ItemInFolder const& item, Entry& entry)
 {
     Memos& memo = memos();
+    WorkspaceFields fields;
     if (!entry.is_dir) {
-        entry.sync = read_and_decode(item, attribute::sync, max_sync_state_size, decode_sync_state);
-        entry.content_hash = read_and_decode(item, attribute::content_hash, content_hash_bound, decode_content_hash);
+        fields.sync = read_and_decode(item, attribute::sync, max_sync_state_size, decode_sync_state);
+        fields.content_hash = read_and_decode(item, attribute::content_hash, content_hash_bound, decode_content_hash);
     }
-    entry.record_id = read_and_decode(item, attribute::record_id, record_id_bound, decode_record_id);
-    entry.availability
+    fields.record_id = read_and_decode(item, attribute::record_id, record_id_bound, decode_record_id);
+    fields.availability
         = read_record(item, attribute::availability, max_availability_size, memo.availability, decode_availability);
-    entry.share = read_record(item, attribute::share, max_share_size, memo.share, decode_share_summary);
-    entry.history = read_record(item, attribute::history, max_history_size, memo.history, decode_history_summary);
+    fields.share = read_record(item, attribute::share, max_share_size, memo.share, decode_share_summary);
+    fields.history = read_record(item, attribute::history, max_history_size, memo.history, decode_history_summary);
     if (!entry.is_dir)
-        entry.metadata = read_record(item, attribute::metadata, max_metadata_size, memo.metadata, decode_file_metadata);
+        fields.metadata
+            = read_record(item, attribute::metadata, max_metadata_size, memo.metadata, decode_file_metadata);
+    if (fields == WorkspaceFields {})
+        entry.workspace_fields.reset();
+    else
+        entry.workspace_fields = std::move(fields);
 }
 
 std::optional<SyncState> read_sync_state(std::string const& path)

@@ -167,9 +167,9 @@ std::optional<Badge> badge_for(model::Entry const& entry)
     case model::LinkKind::Broken:
         return attention(BadgeGlyph::BrokenLink);
     }
-    if (!entry.availability)
-        return badge_for_sync(entry.sync);
-    model::AvailabilityRecord const& record = *entry.availability;
+    if (!entry.workspace().availability)
+        return badge_for_sync(entry.workspace().sync);
+    model::AvailabilityRecord const& record = *entry.workspace().availability;
     if (record.last_error)
         return attention(BadgeGlyph::Error);
     if (auto active = badge_for_phase(record.phase))

@@ -59,12 +59,12 @@ namespace {
 
     void add_availability_parts(std::vector<std::string>& parts, model::Entry const& entry)
     {
-        if (!entry.availability) {
-            if (char const* id = sync_part(entry.sync))
+        if (!entry.workspace().availability) {
+            if (char const* id = sync_part(entry.workspace().sync))
                 parts.push_back(i18n::translate(id));
             return;
         }
-        model::AvailabilityRecord const& record = *entry.availability;
+        model::AvailabilityRecord const& record = *entry.workspace().availability;
         if (char const* id = record_state_part(record))
             parts.push_back(i18n::translate(id));
         if (record.policy == model::AvailabilityPolicy::Pinned)
@@ -93,9 +93,9 @@ namespace {
 
 bool has_open_conflict(model::Entry const& entry)
 {
-    return entry.history && std::ranges::any_of(entry.history->conflicts, [](auto const& conflict) {
-        return conflict.status == collab::ConflictStatus::Open;
-    });
+    return entry.workspace().history
+        && std::ranges::any_of(entry.workspace().history->conflicts,
+            [](auto const& conflict) { return conflict.status == collab::ConflictStatus::Open; });
 }
 
 std::string entry_description(model::Entry const& entry)
@@ -106,9 +106,9 @@ std::string entry_description(model::Entry const& entry)
     else
         parts.push_back(i18n::translate_with("files-a11y-file", { { "size", i18n::format_size(entry.size) } }));
     add_availability_parts(parts, entry);
-    if (entry.share) {
-        auto active = std::ranges::count_if(
-            entry.share->grants, [](auto const& grant) { return grant.status == model::GrantStatus::Active; });
+    if (entry.workspace().share) {
+        auto active = std::ranges::count_if(entry.workspace().share->grants,
+            [](auto const& grant) { return grant.status == model::GrantStatus::Active; });
         parts.push_back(i18n::translate_with("files-a11y-shared-recipients", { { "count", active } }));
     }
     if (has_open_conflict(entry))

@@ -4,8 +4,8 @@ namespace files::views {
 
 services::ThumbKey thumb_key_for(model::Entry const& entry)
 {
-    if (entry.content_hash)
-        return services::ThumbKey::of_content_hash(*entry.content_hash);
+    if (entry.workspace().content_hash)
+        return services::ThumbKey::of_content_hash(*entry.workspace().content_hash);
     std::optional<std::int64_t> seconds;
     std::uint32_t nanoseconds = 0;
     if (entry.modified) {
@@ -17,11 +17,12 @@ services::ThumbKey thumb_key_for(model::Entry const& entry)
 
 services::ContentAccess content_access_for(model::Entry const& entry)
 {
-    if (entry.availability) {
-        return entry.availability->residency == model::ResidencyState::Resident ? services::ContentAccess::Allowed
-                                                                                : services::ContentAccess::EmbeddedOnly;
+    if (entry.workspace().availability) {
+        return entry.workspace().availability->residency == model::ResidencyState::Resident
+            ? services::ContentAccess::Allowed
+            : services::ContentAccess::EmbeddedOnly;
     }
-    if (!entry.sync || *entry.sync == model::SyncState::Local)
+    if (!entry.workspace().sync || *entry.workspace().sync == model::SyncState::Local)
         return services::ContentAccess::Allowed;
     return services::ContentAccess::EmbeddedOnly;
 }

@@ -241,7 +241,7 @@ TEST(ContextMenu, AvailabilityBlockFollowsTheRecords)
         std::vector<files::model::Entry> entries;
         for (std::size_t i = 0; i < c.records.size(); ++i) {
             auto e = entry("/w/f" + std::to_string(i), c.folder);
-            e.availability = c.records[i];
+            e.edit_workspace().availability = c.records[i];
             entries.push_back(std::move(e));
         }
         std::vector<files::model::Entry const*> selected;
@@ -253,8 +253,8 @@ TEST(ContextMenu, AvailabilityBlockFollowsTheRecords)
     // In the context menu the block follows Compress after a separator.
     ExplorerState state;
     state.entries = { entry("/w/a"), entry("/w/b") };
-    state.entries[0].availability = pinned;
-    state.entries[1].availability = automatic;
+    state.entries[0].edit_workspace().availability = pinned;
+    state.entries[1].edit_workspace().availability = automatic;
     state.selection.select_all(2);
     auto menu = labels(context_menu_entries(state, {}));
     auto compress = std::find(menu.begin(), menu.end(), translate("files-archive-compress"));

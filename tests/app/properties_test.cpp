@@ -82,23 +82,23 @@ TEST(Properties, WorkspaceVideoShowsItsVerifiedRecords)
     video.mime = "video/mp4";
     auto record = collab::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e");
     ASSERT_TRUE(record);
-    video.record_id = *record;
+    video.edit_workspace().record_id = *record;
     files::model::ContentHash hash {};
     for (std::size_t i = 0; i < hash.size(); ++i)
         hash[i] = static_cast<std::uint8_t>(0xa0 + i);
-    video.content_hash = hash;
+    video.edit_workspace().content_hash = hash;
     files::model::FileMetadataRecord metadata;
     metadata.record_id = *record;
     metadata.properties.duration_ms = 3'725'000;
     metadata.properties.codec = "h264";
     // A width without a height gives no Dimensions line.
     metadata.properties.image_width = 1920;
-    video.metadata = metadata;
+    video.edit_workspace().metadata = metadata;
     files::model::AvailabilityRecord availability;
     availability.record_id = *record;
     availability.residency = files::model::ResidencyState::Resident;
     availability.resident_bytes = 1'048'576;
-    video.availability = availability;
+    video.edit_workspace().availability = availability;
 
     auto sheet = properties_sheet(video);
     EXPECT_EQ(sheet.summary, translate("files-properties-collab-summary"));
@@ -125,12 +125,12 @@ TEST(Properties, SharingAndHistoryCounts)
     share.grants[0].status = files::model::GrantStatus::Revoked;
     share.grants[1].status = files::model::GrantStatus::Active;
     share.grants[2].status = files::model::GrantStatus::Expired;
-    file.share = share;
+    file.edit_workspace().share = share;
     files::model::HistorySummary history;
     history.total_versions = 5;
     history.conflicts.resize(3);
     history.conflicts[1].status = collab::ConflictStatus::Resolved;
-    file.history = history;
+    file.edit_workspace().history = history;
     auto lines = properties_sheet(file).detail_lines;
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], translate_with("files-property-sharing", { { "count", std::uint64_t { 1 } } }));

@@ -42,8 +42,8 @@ namespace {
         ASSERT_TRUE(notes->modified.has_value());
         EXPECT_EQ(notes->modified->unix_seconds, 1700000000);
         EXPECT_EQ(notes->modified->nanoseconds, 123456789U);
-        EXPECT_FALSE(notes->record_id.has_value());
-        EXPECT_FALSE(notes->availability.has_value());
+        EXPECT_FALSE(notes->workspace().record_id.has_value());
+        EXPECT_FALSE(notes->workspace().availability.has_value());
 
         Entry const* docs = find(*entries, "docs");
         ASSERT_NE(docs, nullptr);

@@ -61,11 +61,11 @@ namespace {
     {
         Entry plain = file("a");
         Entry recorded = file("a");
-        recorded.record_id = record(1);
+        recorded.edit_workspace().record_id = record(1);
         Entry same_record_elsewhere = file("renamed");
-        same_record_elsewhere.record_id = record(1);
+        same_record_elsewhere.edit_workspace().record_id = record(1);
         Entry other_record = file("a");
-        other_record.record_id = record(2);
+        other_record.edit_workspace().record_id = record(2);
         Entry slashed = file("a");
         slashed.path = "/listing//a";
 
@@ -94,7 +94,7 @@ namespace {
 
     Entry with_record(Entry entry, std::uint8_t tag)
     {
-        entry.record_id = record(tag);
+        entry.edit_workspace().record_id = record(tag);
         return entry;
     }
 

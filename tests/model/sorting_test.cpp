@@ -125,7 +125,7 @@ namespace {
     TEST(SortEntries, SortingKeepsEveryFieldOfTheEntries)
     {
         Entry timed = modified_at(file("b", 7, "text/plain"), 42);
-        timed.record_id = record(3);
+        timed.edit_workspace().record_id = record(3);
         std::vector<Entry> entries = { timed, folder("z"), file("a") };
         sort_entries(entries, SortKey::Name, SortOrder::Ascending);
         ASSERT_EQ(entries.size(), 3U);

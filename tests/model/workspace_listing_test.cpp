@@ -51,23 +51,24 @@ namespace {
         auto inside = list_location(dir->path(), roots);
         ASSERT_TRUE(inside.has_value());
         Entry const& clip = entry_named(*inside, "clip.mp4");
-        EXPECT_EQ(clip.sync, SyncState::Projected);
+        EXPECT_EQ(clip.workspace().sync, SyncState::Projected);
         ContentHash expected_hash {};
         expected_hash.fill(5);
-        EXPECT_EQ(clip.content_hash, expected_hash);
-        ASSERT_TRUE(clip.record_id.has_value());
-        EXPECT_EQ(clip.record_id->to_text(), record_text);
-        EXPECT_TRUE(clip.availability.has_value());
-        EXPECT_TRUE(clip.share.has_value());
-        EXPECT_TRUE(clip.history.has_value());
-        ASSERT_TRUE(clip.metadata.has_value());
-        EXPECT_EQ(clip.metadata->properties.codec, "h264");
+        EXPECT_EQ(clip.workspace().content_hash, expected_hash);
+        ASSERT_TRUE(clip.workspace().record_id.has_value());
+        EXPECT_EQ(clip.workspace().record_id->to_text(), record_text);
+        EXPECT_TRUE(clip.workspace().availability.has_value());
+        EXPECT_TRUE(clip.workspace().share.has_value());
+        EXPECT_TRUE(clip.workspace().history.has_value());
+        ASSERT_TRUE(clip.workspace().metadata.has_value());
+        EXPECT_EQ(clip.workspace().metadata->properties.codec, "h264");
 
         auto outside = list_location(dir->path(), {});
         ASSERT_TRUE(outside.has_value());
         Entry const& plain = entry_named(*outside, "clip.mp4");
-        EXPECT_FALSE(plain.sync || plain.content_hash || plain.record_id || plain.availability || plain.share
-            || plain.history || plain.metadata);
+        EXPECT_FALSE(plain.workspace().sync || plain.workspace().content_hash || plain.workspace().record_id
+            || plain.workspace().availability || plain.workspace().share || plain.workspace().history
+            || plain.workspace().metadata);
     }
 
     TEST(WorkspaceListing, FoldersSkipTheFileOnlyFields)
@@ -80,13 +81,13 @@ namespace {
         ASSERT_TRUE(entries.has_value());
         Entry const& album = entry_named(*entries, "album");
         EXPECT_TRUE(album.is_dir);
-        EXPECT_FALSE(album.sync.has_value());
-        EXPECT_FALSE(album.content_hash.has_value());
-        EXPECT_FALSE(album.metadata.has_value());
-        EXPECT_TRUE(album.record_id.has_value());
-        EXPECT_TRUE(album.availability.has_value());
-        EXPECT_TRUE(album.share.has_value());
-        EXPECT_TRUE(album.history.has_value());
+        EXPECT_FALSE(album.workspace().sync.has_value());
+        EXPECT_FALSE(album.workspace().content_hash.has_value());
+        EXPECT_FALSE(album.workspace().metadata.has_value());
+        EXPECT_TRUE(album.workspace().record_id.has_value());
+        EXPECT_TRUE(album.workspace().availability.has_value());
+        EXPECT_TRUE(album.workspace().share.has_value());
+        EXPECT_TRUE(album.workspace().history.has_value());
     }
 
     TEST(WorkspaceListing, BadAttributesLeaveFieldsAbsentAndKeepTheEntry)
@@ -107,7 +108,8 @@ namespace {
         ASSERT_EQ(entries->size(), 1U);
         Entry const& broken = entries->front();
         EXPECT_EQ(broken.size, 1U);
-        EXPECT_FALSE(broken.sync || broken.record_id || broken.availability || broken.share || broken.history);
+        EXPECT_FALSE(broken.workspace().sync || broken.workspace().record_id || broken.workspace().availability
+            || broken.workspace().share || broken.workspace().history);
     }
 
     // Decoded records are remembered between re-reads; a changed value must
@@ -123,9 +125,9 @@ namespace {
         auto policy_after = [&](std::string const& value) -> std::optional<AvailabilityPolicy> {
             set_attribute(file, attribute::availability, value);
             auto entries = list_directory(dir.path(), WorkspaceMetadata::Read);
-            if (!entries || entries->empty() || !entries->front().availability)
+            if (!entries || entries->empty() || !entries->front().workspace().availability)
                 return std::nullopt;
-            return entries->front().availability->policy;
+            return entries->front().workspace().availability->policy;
         };
         EXPECT_EQ(policy_after(pinned.dump()), AvailabilityPolicy::Pinned);
         EXPECT_EQ(policy_after(unpinned.dump()), AvailabilityPolicy::Automatic);
@@ -176,14 +178,15 @@ namespace {
             EXPECT_EQ(entry.is_dir, n % 50 == 0);
             EXPECT_EQ(entry.size, (*plain)[i].size);
             EXPECT_EQ(entry.modified, (*plain)[i].modified);
-            ASSERT_TRUE(entry.record_id.has_value());
-            EXPECT_EQ(*entry.record_id, record_of(n));
-            ASSERT_TRUE(entry.availability.has_value());
-            EXPECT_EQ(entry.availability->record_id.to_text(), n % 3 == 0 ? record_text : record_of(n).to_text());
+            ASSERT_TRUE(entry.workspace().record_id.has_value());
+            EXPECT_EQ(*entry.workspace().record_id, record_of(n));
+            ASSERT_TRUE(entry.workspace().availability.has_value());
+            EXPECT_EQ(
+                entry.workspace().availability->record_id.to_text(), n % 3 == 0 ? record_text : record_of(n).to_text());
             if (entry.is_dir) {
-                EXPECT_FALSE(entry.sync.has_value());
+                EXPECT_FALSE(entry.workspace().sync.has_value());
             } else {
-                EXPECT_EQ(entry.sync, n % 2 ? SyncState::Local : SyncState::Projected);
+                EXPECT_EQ(entry.workspace().sync, n % 2 ? SyncState::Local : SyncState::Projected);
             }
         }
     }
@@ -198,10 +201,10 @@ namespace {
 
         auto entries = list_directory(dir.path(), WorkspaceMetadata::Read);
         ASSERT_TRUE(entries.has_value());
-        EXPECT_TRUE(entry_named(*entries, "target.txt").record_id.has_value());
+        EXPECT_TRUE(entry_named(*entries, "target.txt").workspace().record_id.has_value());
         Entry const& link = entry_named(*entries, "link");
-        EXPECT_FALSE(link.record_id.has_value());
-        EXPECT_FALSE(link.sync.has_value());
+        EXPECT_FALSE(link.workspace().record_id.has_value());
+        EXPECT_FALSE(link.workspace().sync.has_value());
         EXPECT_FALSE(read_attribute(link.path, attribute::record_id).has_value());
     }
 

@@ -97,7 +97,7 @@ TEST_F(SceneRendererTest, SyncOpensItsFixtureAsTheOnlyRootWhateverThePath)
     EXPECT_EQ(state.workspace_roots, std::vector<std::filesystem::path> { fixture });
     ASSERT_EQ(state.entries.size(), 7u);
     std::size_t with_state
-        = std::ranges::count_if(state.entries, [](auto const& entry) { return entry.sync.has_value(); });
+        = std::ranges::count_if(state.entries, [](auto const& entry) { return entry.workspace().sync.has_value(); });
     EXPECT_EQ(with_state, 6u);
     // The variable was set only while the explorer was built.
     EXPECT_EQ(std::getenv("KESU_WORKSPACE_ROOTS"), nullptr);

@@ -18,33 +18,33 @@ TEST(EntryDescription, PartsInOrderJoinedByFullStops)
         char const* want;
     };
     Entry local = view_fixtures::file("/w", "a.txt", 1050);
-    local.sync = SyncState::Local;
+    local.edit_workspace().sync = SyncState::Local;
     Entry projected = view_fixtures::file("/w", "b.txt", 0);
-    projected.sync = SyncState::Projected;
+    projected.edit_workspace().sync = SyncState::Projected;
 
     Entry pinned_parent = view_fixtures::file("/w", "c.txt", 1050);
-    pinned_parent.availability = availability(ResidencyState::Resident);
-    pinned_parent.availability->policy = AvailabilityPolicy::Pinned;
-    pinned_parent.availability->policy_inherited = true;
-    pinned_parent.availability->replicas = ReplicaState::Known;
-    pinned_parent.availability->durable_replicas = 2;
+    pinned_parent.edit_workspace().availability = availability(ResidencyState::Resident);
+    pinned_parent.edit_workspace().availability->policy = AvailabilityPolicy::Pinned;
+    pinned_parent.edit_workspace().availability->policy_inherited = true;
+    pinned_parent.edit_workspace().availability->replicas = ReplicaState::Known;
+    pinned_parent.edit_workspace().availability->durable_replicas = 2;
 
     Entry failed = view_fixtures::file("/w", "d.txt", 1050);
-    failed.availability = availability(ResidencyState::Partial, TransferPhase::Uploading);
-    failed.availability->last_error = "no space";
-    failed.availability->replicas = ReplicaState::Known;
+    failed.edit_workspace().availability = availability(ResidencyState::Partial, TransferPhase::Uploading);
+    failed.edit_workspace().availability->last_error = "no space";
+    failed.edit_workspace().availability->replicas = ReplicaState::Known;
 
     Entry shared = view_fixtures::folder("/w", "Team");
-    shared.share = view_fixtures::share_with(2, 3);
-    shared.history = view_fixtures::history_with_conflict(collab::ConflictStatus::Open);
+    shared.edit_workspace().share = view_fixtures::share_with(2, 3);
+    shared.edit_workspace().history = view_fixtures::history_with_conflict(collab::ConflictStatus::Open);
 
     Entry resolved = view_fixtures::file("/w", "e.txt", 1050);
-    resolved.history = view_fixtures::history_with_conflict(collab::ConflictStatus::Resolved);
-    resolved.share = view_fixtures::share_with(1, 0);
+    resolved.edit_workspace().history = view_fixtures::history_with_conflict(collab::ConflictStatus::Resolved);
+    resolved.edit_workspace().share = view_fixtures::share_with(1, 0);
 
     Entry queued = view_fixtures::file("/w", "f.txt", 1050);
-    queued.availability = availability(ResidencyState::NotResident, TransferPhase::Queued);
-    queued.availability->policy = AvailabilityPolicy::Pinned;
+    queued.edit_workspace().availability = availability(ResidencyState::NotResident, TransferPhase::Queued);
+    queued.edit_workspace().availability->policy = AvailabilityPolicy::Pinned;
 
     Case const cases[] = {
         { "plain file", view_fixtures::file("/p", "x.bin", 1050), "File, 1.1\u00a0kB" },

@@ -18,8 +18,8 @@ struct Case {
 Entry with(std::optional<SyncState> sync, std::optional<AvailabilityRecord> record)
 {
     Entry entry = view_fixtures::file("/w", "a.txt");
-    entry.sync = sync;
-    entry.availability = std::move(record);
+    entry.edit_workspace().sync = sync;
+    entry.edit_workspace().availability = std::move(record);
     return entry;
 }
 

@@ -58,9 +58,10 @@ struct RenderedFolder : ::testing::Test {
             h.entries.push_back(entry);
         }
         // One item as the workspace shows it: in conflict and kept offline.
-        h.entries[4].sync = files::model::SyncState::Local;
-        h.entries[5].history = view_fixtures::history_with_conflict(collab::ConflictStatus::Open);
-        h.entries[7].availability = view_fixtures::availability(files::model::ResidencyState::NotResident);
+        h.entries[4].edit_workspace().sync = files::model::SyncState::Local;
+        h.entries[5].edit_workspace().history = view_fixtures::history_with_conflict(collab::ConflictStatus::Open);
+        h.entries[7].edit_workspace().availability
+            = view_fixtures::availability(files::model::ResidencyState::NotResident);
         h.view->set_thumbnails(thumbnails);
         h.selection.select_only(4);
         h.view->set_focus(true);
@@ -134,8 +135,8 @@ TEST_F(RenderedFolder, ProjectedImageWithoutAttributeShowsItsTileAndIsNeverOpene
     std::filesystem::path photo = dir / "sunset-over-the-harbour.jpg";
     test_support::OpenWatch watch(photo);
     Entry& entry = h.entries[7];
-    entry.sync = files::model::SyncState::Projected;
-    entry.availability = view_fixtures::availability(files::model::ResidencyState::NotResident);
+    entry.edit_workspace().sync = files::model::SyncState::Projected;
+    entry.edit_workspace().availability = view_fixtures::availability(files::model::ResidencyState::NotResident);
     h.view->set_view_mode(ViewMode::Grid);
     ui::Image image = settle({ 900, 420 });
     EXPECT_EQ(thumbnails->pending(), 0u);
@@ -148,7 +149,7 @@ TEST_F(RenderedFolder, ProjectedImageWithoutAttributeShowsItsTileAndIsNeverOpene
     EXPECT_TRUE(near(image.pixel(static_cast<int>(icon.left) + 4, static_cast<int>(icon.top) + 6), tinted, 0.05));
 
     // The same file, resident: the content may be read and the photo shows.
-    entry.availability->residency = files::model::ResidencyState::Resident;
+    entry.edit_workspace().availability->residency = files::model::ResidencyState::Resident;
     image = settle({ 900, 420 });
     EXPECT_GT(watch.events(), 0);
     EXPECT_TRUE(near(image.pixel(static_cast<int>(icon.left) + 6, static_cast<int>(icon.center().y)),
