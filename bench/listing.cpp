@@ -145,7 +145,7 @@ void report_unchanged_reread(std::filesystem::path const& folder, int runs)
     files::model::sort_entries(current, files::model::SortKey::Name, files::model::SortOrder::Ascending);
     files::model::SelectionIndices const selection { { 0, 1, 2 }, 0 };
     bool changed = false;
-    // As the explorer does it every interval: list, hide, sort, compare.
+    // A re-read after a command: list, hide, sort, compare.
     double const reread = best_of(runs, [&] {
         auto fresh = list_or_exit(folder);
         files::model::hide_dot_entries(fresh);
@@ -154,6 +154,15 @@ void report_unchanged_reread(std::filesystem::path const& folder, int runs)
     });
     std::printf("unchanged re-read of %zu entries (list + hide + sort + compare) / baseline: %.2f  (goal <= 2)%s\n",
         current.size(), reread / baseline, changed ? "  [unexpected change]" : "");
+    // As the explorer does it every interval, on its worker: the folder's
+    // digest against the one its listing was read with.
+    auto const known = files::model::read_directory(folder, files::model::WorkspaceMetadata::Skip);
+    double const digest = best_of(runs, [&] {
+        auto again = files::model::folder_digest(folder);
+        changed |= !known || !again || *again != known->digest;
+    });
+    std::printf("periodic re-read of %zu entries (status and digest) / baseline: %.2f%s\n", current.size(),
+        digest / baseline, changed ? "  [unexpected change]" : "");
 }
 
 void report_memory(std::filesystem::path const& folder)
