@@ -1,5 +1,6 @@
 #include "app/command_executor.h"
 
+#include "app/listing_job.h"
 #include "app/navigation.h"
 #include "base/path_compare.h"
 #include "fileops/archive.h"
@@ -43,10 +44,18 @@ fileops::MessageResolver message_resolver() { return resolve_message; }
 
 void report(ExplorerState& state, fileops::Message const& message) { set_notice(state, resolve_message(message)); }
 
-void reload_current_folder(ExplorerState& state)
+void reload_current_folder(ExplorerState& state, std::vector<std::filesystem::path> select_after)
 {
-    (void)reread(state);
     ++state.reads;
+    if (state.load_hooks.wake && state.entries.size() >= command_reread_in_background_from && !state.loading) {
+        auto request = listing_request(state, ListingKind::Reread);
+        request.known_digest.reset();
+        (void)start_listing(state, std::move(request), { std::move(select_after), false, true });
+        return;
+    }
+    (void)reread(state);
+    if (!select_after.empty())
+        select_paths(state, select_after);
 }
 
 void copy_selection(ExplorerState& state)
@@ -64,10 +73,10 @@ base::Result<void> paste_clipboard_here(ExplorerState& state)
     auto outcome = fileops::paste_clipboard(state.clipboard, state.current_path, message_resolver());
     if (!outcome)
         return {};
-    if (outcome->reload_folder)
-        reload_current_folder(state);
     // What was pasted becomes the selection, so the next command acts on it.
-    if (!outcome->pasted.empty())
+    if (outcome->reload_folder)
+        reload_current_folder(state, outcome->pasted);
+    else if (!outcome->pasted.empty())
         select_paths(state, outcome->pasted);
     report(state, outcome->notice);
     remember_failures(state, failure_details(outcome->failures));
@@ -207,18 +216,6 @@ void confirm_sheet(ExplorerState& state)
 
 namespace {
 
-    void select_path(ExplorerState& state, std::filesystem::path const& path)
-    {
-        for (std::size_t i = 0; i < state.entries.size(); ++i) {
-            if (base::same_path(state.entries[i].path, path.native())) {
-                state.selection.select_only(i);
-                // The rename editor opens over it, so it must be in view.
-                state.reveal_primary = true;
-                return;
-            }
-        }
-    }
-
     void open_rename_on(ExplorerState& state, std::filesystem::path const& path, fileops::ItemKind kind)
     {
         auto name = path.filename().string();
@@ -233,8 +230,9 @@ namespace {
         report(state, outcome.notice);
         if (!outcome.created)
             return base::fail(outcome.error.value_or(*state.notice));
-        reload_current_folder(state);
-        select_path(state, *outcome.created);
+        // The rename editor opens over what was made, so it is selected and
+        // scrolled into view.
+        reload_current_folder(state, { *outcome.created });
         open_rename_on(state, *outcome.created, kind);
         return {};
     }
@@ -267,10 +265,8 @@ void commit_rename(ExplorerState& state, std::string const& typed)
     if (!state.rename)
         return;
     auto outcome = fileops::commit_rename(state.rename->target, typed, message_resolver());
-    if (outcome.renamed) {
-        reload_current_folder(state);
-        select_path(state, *outcome.renamed);
-    }
+    if (outcome.renamed)
+        reload_current_folder(state, { *outcome.renamed });
     if (outcome.notice)
         report(state, *outcome.notice);
     if (outcome.editor == fileops::RenameEditor::Close)

@@ -22,10 +22,13 @@ fileops::MessageResolver message_resolver();
 // Replaces the notice with the resolved message.
 void report(ExplorerState& state, fileops::Message const& message);
 
-// Re-reads the current folder, keeping the location and the selection by
-// identity, so a report and the new listing arrive together; counted in
-// ExplorerState::reads.
-void reload_current_folder(ExplorerState& state);
+// Re-reads the current folder after a command changed it, keeping the
+// location and the selection by identity, then selects `select_after` where
+// it lists them; counted in ExplorerState::reads. A large folder is read on
+// the worker (where the explorer has one), so a paste into a million entries
+// does not stop the window; a small one at once, so the report and the new
+// listing arrive together.
+void reload_current_folder(ExplorerState& state, std::vector<std::filesystem::path> select_after = {});
 
 void copy_selection(ExplorerState& state);
 void cut_selection(ExplorerState& state);

@@ -234,7 +234,9 @@ bool FileExplorerWidget::needs_idle_sync() const { return m_shell->needs_idle_sy
 
 bool FileExplorerWidget::needs_animation_frame() const
 {
-    return m_state.loading || m_shell->needs_animation_frame() || m_bubble.needs_animation_frame(ui::Clock::now());
+    bool const command_reading = m_state.listing && m_state.listing->after_command;
+    return m_state.loading || command_reading || m_shell->needs_animation_frame()
+        || m_bubble.needs_animation_frame(ui::Clock::now());
 }
 
 std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() const

@@ -43,6 +43,12 @@ namespace {
     // Below this many entries freeing a listing costs less than a thread.
     constexpr std::size_t entries_worth_a_thread = 4096;
 
+    void select_after(ExplorerState& state, ListingInFlight const& flight)
+    {
+        if (!flight.select_after.empty())
+            select_paths(state, flight.select_after);
+    }
+
     bool apply_load(ExplorerState& state, ListingInFlight const& flight, ListingResult result)
     {
         if (!result.recovered.empty())
@@ -71,8 +77,8 @@ namespace {
         // Counted from the end of the load, so a long load is not followed
         // by a second one at once.
         state.next_refresh_at = ui::Clock::now() + model::refresh_interval(state.entries.size());
-        if (!state.load_error && !flight.select_after.empty())
-            select_paths(state, flight.select_after);
+        if (!state.load_error)
+            select_after(state, flight);
         return true;
     }
 
@@ -101,6 +107,7 @@ namespace {
         auto remapped = model::remap_selection(remembered, state.entries);
         state.selection.assign(remapped.selected, remapped.primary);
         state.redraw = true;
+        select_after(state, flight);
         return true;
     }
 
@@ -197,6 +204,7 @@ bool start_listing(ExplorerState& state, ListingRequest request, ListingOptions 
     flight.order = request.order;
     flight.select_after = std::move(options.select_after);
     flight.quiet_failure = options.quiet_failure;
+    flight.after_command = options.after_command;
     if (!state.load_hooks.wake) {
         auto result = run_listing(request, {});
         return apply_listing(state, flight, std::move(result));

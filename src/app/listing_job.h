@@ -69,12 +69,19 @@ struct ListingInFlight {
     std::vector<std::filesystem::path> select_after;
     // A load that fails leaves the folder empty instead of showing why.
     bool quiet_failure { false };
+    // A re-read a command asked for: the window counts as busy until it
+    // lands, so whoever waits for the command sees its result.
+    bool after_command { false };
 };
 
 struct ListingOptions {
     std::vector<std::filesystem::path> select_after;
     bool quiet_failure { false };
+    bool after_command { false };
 };
+
+// From this many entries a command's re-read runs on the worker.
+inline constexpr std::size_t command_reread_in_background_from = 10000;
 
 // Reads as the request says; the worker's whole task. Loads first bring back
 // into sight what a transfer killed in the folder left hidden.

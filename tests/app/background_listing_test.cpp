@@ -2,6 +2,7 @@
 // the result lands in one step, a newer read wins over an older one, and a
 // periodic re-read of an unchanged folder replaces nothing.
 
+#include "app/command.h"
 #include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "support/explorer_environment.h"
@@ -150,4 +151,33 @@ TEST(BackgroundListing, ASortWhileARereadRunsKeepsTheNewOrder)
     sync(*f.explorer);
     settle(*f.explorer);
     EXPECT_EQ(names(*f.explorer), (std::vector<std::string> { "c.txt", "b.txt", "a.txt" }));
+}
+
+// In a large folder a command's re-read runs on the worker too; the window
+// counts as busy until it lands, and what the command made is then selected
+// with its rename editor open.
+TEST(BackgroundListing, ACommandsRereadOfALargeFolderRunsOnTheWorker)
+{
+    Fixture f(files::app::command_reread_in_background_from);
+    f.explorer->navigate(f.big);
+    settle(*f.explorer);
+
+    ASSERT_TRUE(f.explorer->run(files::app::cmd::NewFolder { "Made here" }).result.has_value());
+    ASSERT_TRUE(f.explorer->state().listing);
+    EXPECT_TRUE(f.explorer->needs_animation_frame());
+    settle(*f.explorer);
+    EXPECT_FALSE(f.explorer->needs_animation_frame());
+    auto const& state = f.explorer->state();
+    ASSERT_EQ(state.entries.size(), files::app::command_reread_in_background_from + 1);
+    ASSERT_TRUE(state.selection.primary());
+    EXPECT_EQ(state.entries[*state.selection.primary()].name, "Made here");
+    ASSERT_TRUE(state.rename);
+    EXPECT_EQ(state.rename->target, f.big / "Made here");
+
+    // A small folder is read at once, as before.
+    f.explorer->navigate(f.small);
+    settle(*f.explorer);
+    ASSERT_TRUE(f.explorer->run(files::app::cmd::NewFolder { "Also here" }).result.has_value());
+    EXPECT_FALSE(f.explorer->state().listing);
+    EXPECT_EQ(f.explorer->state().entries.front().name, "Also here");
 }
