@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace files::collab {
+namespace files::collaboration {
 
 void CompactEncoder::varint(std::uint64_t value)
 {

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace files::collab {
+namespace files::collaboration {
 
 using Bytes = std::vector<std::uint8_t>;
 using Key32 = ::collab::Digest32;

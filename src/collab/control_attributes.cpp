@@ -1,6 +1,6 @@
 #include "collab/control_attributes.h"
 
-namespace files::collab {
+namespace files::collaboration {
 
 base::Result<void> write_control_attribute(std::string const& path, char const* name, std::string_view value)
 {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace files::collab {
+namespace files::collaboration {
 
 // Writes `value` to attribute `name` with flags 0 (create or replace). Fails
 // with the operating system's error.

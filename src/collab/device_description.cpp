@@ -3,7 +3,7 @@
 #include "i18n/format.h"
 #include "i18n/translate.h"
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

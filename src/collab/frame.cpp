@@ -6,7 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-namespace files::collab {
+namespace files::collaboration {
 
 inline constexpr std::size_t max_frame_payload = 131072;
 inline constexpr std::size_t frame_header_size = 4;

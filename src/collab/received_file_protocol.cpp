@@ -1,6 +1,6 @@
 #include "collab/received_file_protocol.h"
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <variant>
 
-namespace files::collab {
+namespace files::collaboration {
 
 inline constexpr std::uint16_t received_file_schema_version = 1;
 

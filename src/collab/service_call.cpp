@@ -15,7 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

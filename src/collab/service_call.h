@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace files::collab {
+namespace files::collaboration {
 
 // Why a call failed: the catalogue message of the failing step and, where
 // that message takes one, its `$error` (an OS or encoder text) or `$code`

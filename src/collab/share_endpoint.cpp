@@ -5,7 +5,7 @@
 #include "favorites/workspace_roots.h"
 #include "model/attribute_names.h"
 
-namespace files::collab {
+namespace files::collaboration {
 
 std::optional<std::filesystem::path> share_service_endpoint(
     std::filesystem::path const& file, std::vector<std::filesystem::path> const& roots)

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace files::collab {
+namespace files::collaboration {
 
 // The largest share-control value taken.
 inline constexpr std::size_t max_share_control_size = 4096;

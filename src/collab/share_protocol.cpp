@@ -1,6 +1,6 @@
 #include "collab/share_protocol.h"
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace files::collab {
+namespace files::collaboration {
 
 inline constexpr std::uint16_t share_schema_version = 2;
 

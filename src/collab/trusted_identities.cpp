@@ -19,7 +19,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace files::collab {
+namespace files::collaboration {
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace files::collab {
+namespace files::collaboration {
 
 inline constexpr char const* trusted_identities_variable = "KESU_TRUSTED_IDENTITIES";
 inline constexpr char const* default_trusted_identities_path = "/run/kesu/identity-projection/trusted-identities.json";

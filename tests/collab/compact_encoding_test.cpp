@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace files::collab {
+namespace files::collaboration {
 namespace {
 
     Bytes varint_bytes(std::uint64_t value)

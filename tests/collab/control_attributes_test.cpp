@@ -13,7 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace files::collab {
+namespace files::collaboration {
 namespace {
 
     using test_support::TempDir;

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-namespace files::collab::testing {
+namespace files::collaboration::testing {
 
 KeyPair key_pair(std::uint8_t seed)
 {

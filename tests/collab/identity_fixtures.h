@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace files::collab::testing {
+namespace files::collaboration::testing {
 
 struct KeyPair {
     identity::PublicKey public_key {};

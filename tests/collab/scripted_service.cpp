@@ -7,7 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace files::collab::testing {
+namespace files::collaboration::testing {
 
 ScriptedService::ScriptedService(std::filesystem::path const& socket_path, Script script)
     : m_listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))

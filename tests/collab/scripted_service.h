@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-namespace files::collab::testing {
+namespace files::collaboration::testing {
 
 class ScriptedService {
 public:

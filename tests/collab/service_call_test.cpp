@@ -17,7 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace files::collab {
+namespace files::collaboration {
 
 void PrintTo(ServiceCallError const& error, std::ostream* out)
 {

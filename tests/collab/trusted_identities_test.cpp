@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace files::collab {
+namespace files::collaboration {
 namespace {
 
     using namespace testing;
