@@ -5,6 +5,8 @@
 #include "collab/control_attributes.h"
 #include "collab/service_call.h"
 #include "collab/share_endpoint.h"
+#include "collab/trusted_identities.h"
+#include "demo_workspace.h"
 #include "model/attribute_names.h"
 #include "model/record_index.h"
 #include "model/workspace_metadata.h"
@@ -341,6 +343,45 @@ namespace {
             (ServiceCallError { "files-received-refused", {}, "InvalidLink" }));
         ASSERT_EQ(m_sim->command("received zero-length"), "ok");
         EXPECT_EQ(admit(text).error(), (ServiceCallError { "files-received-response-too-large", {}, {} }));
+    }
+
+}
+}
+
+namespace files::collaboration {
+namespace {
+
+    // What `make demo-workspace` shows must be what the explorer accepts.
+    TEST(DemoWorkspace, EveryFileAndPersonIsAccepted)
+    {
+        test_support::TempDir dir;
+        workspace_sim::write_demo_workspace(dir.path());
+        auto const people = load_trusted_identities(dir / "trusted-identities.json", now_epoch_ns());
+        ASSERT_TRUE(people.has_value()) << people.error().text();
+        ASSERT_EQ(people->size(), 3U);
+        EXPECT_EQ((*people)[0].display_name, "Alice Martin");
+        EXPECT_EQ((*people)[0].devices.size(), 2U);
+        EXPECT_EQ((*people)[1].devices.size(), 1U);
+
+        if (auto why = test_support::fuse_unavailable())
+            GTEST_SKIP() << *why;
+        std::ifstream state_file(dir / "state.json");
+        auto const state = nlohmann::json::parse(state_file);
+        test_support::WorkspaceSim sim(dir / "mounted", state);
+        if (!sim.failure().empty())
+            GTEST_SKIP() << sim.failure();
+        std::filesystem::copy(dir / "backing", sim.backing(), std::filesystem::copy_options::recursive);
+        for (auto const& [path, file] : state["files"].items()) {
+            SCOPED_TRACE(path);
+            auto const mounted = (sim.root() / path.substr(1)).string();
+            EXPECT_TRUE(model::read_record_id(mounted).has_value());
+            EXPECT_TRUE(model::read_availability(mounted).has_value());
+            EXPECT_TRUE(model::read_share_summary(mounted).has_value());
+            EXPECT_TRUE(model::read_file_metadata(mounted).has_value());
+            EXPECT_EQ(model::read_history_summary(mounted).has_value(), file.contains("versions"));
+        }
+        EXPECT_EQ(model::read_share_summary((sim.root() / "Quarterly report.txt").string())->grants.size(), 2U);
+        EXPECT_EQ(model::read_record_index_v1(sim.root().string())->records.size(), 5U);
     }
 
 }
