@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run display-check test test-asan bench scenes install clean format
+.PHONY: all deps configure build run display-check test test-asan bench scenes install clean format demo-workspace
 
 all: build
 
@@ -33,6 +33,12 @@ display-check:
 	  echo "  KESU_HOST=headless make run runs it without a window, for the automation endpoint." >&2; \
 	  exit 1; \
 	fi
+
+# A demonstration workspace (the workspace simulator mounted through FUSE,
+# with shared, conflicted, pinned and evictable files and trusted people),
+# and the explorer opened on it; see docs/workspace-simulator.md.
+demo-workspace: display-check build
+	./scripts/demo-workspace $(BUILD)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300

@@ -78,11 +78,20 @@ std::vector<std::filesystem::path> workspace_roots_without_home_default(Workspac
 std::optional<std::filesystem::path> root_containing(
     std::filesystem::path const& path, std::vector<std::filesystem::path> const& roots)
 {
+    // Nested roots (/w and /w/team) both contain /w/team/a; the deeper one is
+    // the workspace the file belongs to.
+    std::optional<std::filesystem::path> found;
+    std::size_t found_depth = 0;
     for (auto const& root : roots) {
-        if (base::is_within(path, root))
-            return root;
+        if (!base::is_within(path, root))
+            continue;
+        std::size_t const depth = base::path_components(root).size();
+        if (!found || depth >= found_depth) {
+            found = root;
+            found_depth = depth;
+        }
     }
-    return std::nullopt;
+    return found;
 }
 
 Label root_label(std::filesystem::path const& root)

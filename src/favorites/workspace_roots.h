@@ -32,7 +32,8 @@ std::vector<std::filesystem::path> workspace_roots(
 // As workspace_roots, but without the home/Shared default.
 std::vector<std::filesystem::path> workspace_roots_without_home_default(WorkspaceLocations const& locations = {});
 
-// The first root, in list order, that equals `path` or contains it.
+// The root that equals `path` or contains it, compared by whole components;
+// of several, the deepest, and of equally deep ones the later in the list.
 std::optional<std::filesystem::path> root_containing(
     std::filesystem::path const& path, std::vector<std::filesystem::path> const& roots);
 

@@ -34,29 +34,42 @@ namespace {
 
     // The value stays in the thread's scratch buffer; the view is valid until
     // the thread's next read.
-    template<typename Read> std::optional<std::string_view> bounded_read(std::size_t max_bytes, Read&& read)
+    template<typename Read>
+    std::expected<std::string_view, AttributeReadError> bounded_read(std::size_t max_bytes, Read&& read)
     {
         max_bytes = std::min(max_bytes, max_attribute_size);
+        auto const failure = [](int error) {
+            return std::unexpected(error == ENODATA ? AttributeReadError { AttributeReadFailure::Absent, error }
+                                                    : AttributeReadError { AttributeReadFailure::OsError, error });
+        };
+        auto const too_large = std::unexpected(AttributeReadError { AttributeReadFailure::TooLarge, 0 });
         // One byte more than allowed tells an oversize value from one that fits.
         std::size_t const first = std::min(max_bytes + 1, first_read_size);
         auto& buffer = scratch(first);
         ssize_t length = read(buffer.data(), first);
         if (length < 0) {
             if (errno != ERANGE)
-                return std::nullopt;
+                return failure(errno);
             ssize_t const size = read(nullptr, 0);
-            if (size < 0 || static_cast<std::size_t>(size) > max_bytes)
-                return std::nullopt;
+            if (size < 0)
+                return failure(errno);
+            if (static_cast<std::size_t>(size) > max_bytes)
+                return too_large;
             auto& larger = scratch(static_cast<std::size_t>(size));
             // A value that grew since the size query fails with ERANGE here.
             length = read(larger.data(), static_cast<std::size_t>(size));
             if (length < 0)
-                return std::nullopt;
+                return errno == ERANGE ? too_large : failure(errno);
             return std::string_view(larger.data(), static_cast<std::size_t>(length));
         }
         if (static_cast<std::size_t>(length) > max_bytes)
-            return std::nullopt;
+            return too_large;
         return std::string_view(buffer.data(), static_cast<std::size_t>(length));
+    }
+
+    std::optional<std::string_view> value_only(std::expected<std::string_view, AttributeReadError> read)
+    {
+        return read ? std::optional<std::string_view>(*read) : std::nullopt;
     }
 
     std::optional<std::string> copied(std::optional<std::string_view> value)
@@ -96,14 +109,26 @@ namespace {
 
 std::optional<std::string_view> read_attribute_view(ItemInFolder const& item, char const* name, std::size_t max_bytes)
 {
+    return value_only(bounded_read(
+        max_bytes, [&](char* data, std::size_t size) { return get_attribute_at(item, name, data, size); }));
+}
+
+std::expected<std::string_view, AttributeReadError> read_attribute_checked(
+    std::string const& path, char const* name, std::size_t max_bytes)
+{
     return bounded_read(
-        max_bytes, [&](char* data, std::size_t size) { return get_attribute_at(item, name, data, size); });
+        max_bytes, [&](char* data, std::size_t size) { return lgetxattr(path.c_str(), name, data, size); });
+}
+
+std::expected<std::string_view, AttributeReadError> read_attribute_checked(
+    int fd, char const* name, std::size_t max_bytes)
+{
+    return bounded_read(max_bytes, [&](char* data, std::size_t size) { return fgetxattr(fd, name, data, size); });
 }
 
 std::optional<std::string_view> read_attribute_view(std::string const& path, char const* name, std::size_t max_bytes)
 {
-    return bounded_read(
-        max_bytes, [&](char* data, std::size_t size) { return lgetxattr(path.c_str(), name, data, size); });
+    return value_only(read_attribute_checked(path, name, max_bytes));
 }
 
 std::optional<std::string> read_attribute(ItemInFolder const& item, char const* name, std::size_t max_bytes)
@@ -118,8 +143,7 @@ std::optional<std::string> read_attribute(std::string const& path, char const* n
 
 std::optional<std::string> read_attribute(int fd, char const* name, std::size_t max_bytes)
 {
-    return copied(
-        bounded_read(max_bytes, [&](char* data, std::size_t size) { return fgetxattr(fd, name, data, size); }));
+    return copied(value_only(read_attribute_checked(fd, name, max_bytes)));
 }
 
 bool has_attribute(std::string const& path, char const* name) { return lgetxattr(path.c_str(), name, nullptr, 0) >= 0; }

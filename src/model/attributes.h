@@ -7,6 +7,7 @@
 #include "base/result.h"
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,24 @@ std::optional<std::string_view> read_attribute_view(
     ItemInFolder const& item, char const* name, std::size_t max_bytes = max_attribute_size);
 std::optional<std::string_view> read_attribute_view(
     std::string const& path, char const* name, std::size_t max_bytes = max_attribute_size);
+
+// Why a bounded read gave no value: the attribute does not exist (ENODATA),
+// the operating system failed the read (with its errno), or the value is
+// longer than the bound.
+enum class AttributeReadFailure { Absent, OsError, TooLarge };
+struct AttributeReadError {
+    AttributeReadFailure failure;
+    // The errno of an OsError (ENODATA for Absent, 0 for TooLarge).
+    int error { 0 };
+    bool operator==(AttributeReadError const&) const = default;
+};
+
+// read_attribute_view telling the three failures apart. The view is valid
+// until the calling thread reads another attribute.
+std::expected<std::string_view, AttributeReadError> read_attribute_checked(
+    std::string const& path, char const* name, std::size_t max_bytes);
+std::expected<std::string_view, AttributeReadError> read_attribute_checked(
+    int fd, char const* name, std::size_t max_bytes);
 
 // True when the item has attribute `name`, whatever its value.
 bool has_attribute(std::string const& path, char const* name);

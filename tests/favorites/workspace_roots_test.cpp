@@ -97,9 +97,9 @@ TEST_F(WorkspaceRoots, StartLocationFallsThroughInOrder)
     EXPECT_EQ(files::favorites::start_location({}, std::nullopt, locations()), std::filesystem::current_path());
 }
 
-TEST(RootContaining, FirstRootThatHoldsThePathComponentWise)
+TEST(RootContaining, DeepestRootThatHoldsThePathComponentWise)
 {
-    Roots const roots { "/srv/a", "/srv", "/data/" };
+    Roots const roots { "/srv", "/srv/a", "/data/", "/w/team", "/w", "/data" };
     struct Case {
         path query;
         std::optional<path> expected;
@@ -110,7 +110,10 @@ TEST(RootContaining, FirstRootThatHoldsThePathComponentWise)
         { "/srv/a/x/y", path("/srv/a") },
         { "/srv/ab", path("/srv") },
         { "/srv", path("/srv") },
-        { "/data", path("/data/") },
+        { "/data", path("/data") },
+        { "/data/x", path("/data") },
+        { "/w/team/a.txt", path("/w/team") },
+        { "/w/teamwork/a.txt", path("/w") },
         { "/dat", std::nullopt },
         { "/", std::nullopt },
     };

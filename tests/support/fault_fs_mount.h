@@ -2,15 +2,14 @@
 
 // The tests' fault-injecting file system (fault_fs.cpp) mounted for one test:
 // it mirrors a backing folder at a mount point, fails what the test tells it
-// to, and is unmounted when the test is done, also when it failed. Where the
-// process may, the mount lives in a mount namespace of the test process's
-// own, so that a test killed half-way leaves nothing mounted behind.
+// to, and is unmounted when the test is done, also when it failed.
+
+#include "support/fuse_program.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace test_support {
 
@@ -26,8 +25,8 @@ public:
 
     // Why the file system could not be mounted (tests skip then); empty once
     // it is.
-    std::string const& failure() const { return m_failure; }
-    std::filesystem::path const& path() const { return m_point; }
+    std::string const& failure() const { return m_program->failure(); }
+    std::filesystem::path const& path() const { return m_program->mount_point(); }
 
     // From now on, `operation` on a path inside the mount that matches
     // `pattern` fails with `error` ("EIO", "ENOSPC", "EACCES" …), as well as
@@ -38,15 +37,10 @@ public:
 
 private:
     void write_rules() const;
-    void unmount();
 
-    std::filesystem::path m_point;
     std::filesystem::path m_rules;
-    std::filesystem::path m_log;
     std::string m_rule_text;
-    std::string m_failure;
-    pid_t m_program { -1 };
-    bool m_mounted { false };
+    std::unique_ptr<FuseProgram> m_program;
 };
 
 }
