@@ -8,6 +8,7 @@
 #include "app/failure_details.h"
 #include "app/listing_job.h"
 #include "app/sheet.h"
+#include "collab/trusted_identities.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
 #include "fileops/clipboard.h"
@@ -73,7 +74,10 @@ struct DragSession {
 
 // The state of features that keep their own: each feature adds its member
 // here, defined in its own library.
-struct FeatureState { };
+struct FeatureState {
+    // The people the user trusts, sorted for display.
+    collaboration::TrustedIdentities identities;
+};
 
 struct ExplorerState {
     // Location and listing.
@@ -156,6 +160,8 @@ struct ExplorerState {
     // the explorer is built.
     std::optional<std::filesystem::path> trash_folder;
     std::optional<std::filesystem::path> templates_folder;
+    // The trusted identity directory, read at every refresh.
+    std::optional<std::filesystem::path> trusted_identities_file;
     // Polled at every refresh: tells whether a workspace root's record index
     // changed since the last pass.
     model::RecordIndexWatcher record_index;

@@ -4,6 +4,7 @@
 #include "app/command_executor.h"
 #include "app/effects.h"
 #include "app/explorer_actions.h"
+#include "app/identities.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
@@ -37,6 +38,7 @@ ExplorerEnvironment desktop_environment()
     environment.place_context = { environment.home_folder, services::UserDirs::for_current_user() };
     environment.trash_folder = services::trash::home_trash_files_folder();
     environment.templates_folder = fileops::templates_folder(std::getenv("XDG_TEMPLATES_DIR"));
+    environment.trusted_identities_file = collaboration::trusted_identities_location();
     environment.background_listing = true;
     return environment;
 }
@@ -52,6 +54,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_state.place_context = std::move(environment.place_context);
     m_state.trash_folder = std::move(environment.trash_folder);
     m_state.templates_folder = std::move(environment.templates_folder);
+    m_state.trusted_identities_file = std::move(environment.trusted_identities_file);
     m_state.is_live = environment.live;
     m_state.current_path = environment.start_location;
     m_state.favourites = favorites::load_favourites(m_state.config_folder, m_state.place_context);
@@ -60,6 +63,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     if (environment.background_listing)
         m_state.load_hooks.wake = [] { ui::desktop().wake(); };
     m_state.zoom_level = read_zoom_level(m_state.config_folder);
+    refresh_identities(m_state);
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
@@ -138,6 +142,9 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     if (frame.now >= m_state.next_refresh_at) {
         m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
         (void)m_state.record_index.poll(m_state.workspace_roots);
+        refresh_identities(m_state);
+        if (m_state.redraw)
+            set_needs_redraw();
         // One read at a time: a load or re-read still running is not doubled.
         if (!m_state.rename && !m_state.drag && !m_state.listing && !m_state.loading) {
             if (start_listing(m_state, listing_request(m_state, ListingKind::Reread)))

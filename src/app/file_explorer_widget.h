@@ -54,6 +54,8 @@ struct ExplorerEnvironment {
     std::optional<std::filesystem::path> templates_folder;
     std::vector<std::filesystem::path> workspace_roots;
     std::filesystem::path start_location { "/" };
+    // The trusted identity directory; none holds nobody.
+    std::optional<std::filesystem::path> trusted_identities_file;
     favorites::PlaceContext place_context;
     // False inside screenshot scenes: nothing is created on disk for them.
     bool live { true };

@@ -196,9 +196,9 @@ base::Result<TrustedIdentities> load_trusted_identities()
     return load_trusted_identities(trusted_identities_location(), now_epoch_ns());
 }
 
-bool refresh_trusted_identities(TrustedIdentities& current)
+bool refresh_trusted_identities(TrustedIdentities& current, std::filesystem::path const& file)
 {
-    auto loaded = load_trusted_identities();
+    auto loaded = load_trusted_identities(file, now_epoch_ns());
     TrustedIdentities next = loaded ? std::move(*loaded) : TrustedIdentities {};
     if (next == current)
         return false;

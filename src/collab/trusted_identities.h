@@ -54,10 +54,10 @@ std::filesystem::path trusted_identities_location();
 // The same at the usual location and the current time.
 [[nodiscard]] base::Result<TrustedIdentities> load_trusted_identities();
 
-// Loads the directory again into `current`: a failure counts as an empty
-// directory, and `current` is replaced only when the new list differs.
+// Loads the directory at `file` again into `current`: a failure counts as an
+// empty directory, and `current` is replaced only when the new list differs.
 // True when it was replaced (the explorer then redraws).
-bool refresh_trusted_identities(TrustedIdentities& current);
+bool refresh_trusted_identities(TrustedIdentities& current, std::filesystem::path const& file);
 
 // The current time in nanoseconds since the Unix epoch; the largest 64-bit
 // value when the clock is before the epoch or beyond what 64 bits hold.

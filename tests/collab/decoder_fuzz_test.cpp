@@ -8,7 +8,7 @@
 // choose others, and every failure names the seed and the round.
 
 #include "collab/frame.h"
-#include "collab/identity_fixtures.h"
+#include "support/identity_fixtures.h"
 #include "collab/scripted_service.h"
 #include "collab/service_call.h"
 #include "collab/trusted_identities.h"

@@ -2,8 +2,8 @@
 // checks and expiry, the display order, and the texts people and devices
 // are shown with.
 
-#include "collab/identity_fixtures.h"
 #include "collab/trusted_identities.h"
+#include "support/identity_fixtures.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -213,18 +213,17 @@ namespace {
     {
         TempDir dir;
         auto const file = dir / "trusted.json";
-        test_support::ScopedEnv location(trusted_identities_variable, file.string());
         auto const alice = key_pair(1).public_key;
         std::ofstream(file) << directory(1, { person_v1(alice, "Alice") }).dump();
 
         TrustedIdentities current;
-        EXPECT_TRUE(refresh_trusted_identities(current));
+        EXPECT_TRUE(refresh_trusted_identities(current, file));
         ASSERT_EQ(current.size(), 1U);
-        EXPECT_FALSE(refresh_trusted_identities(current));
+        EXPECT_FALSE(refresh_trusted_identities(current, file));
         std::ofstream(file) << "not json";
-        EXPECT_TRUE(refresh_trusted_identities(current));
+        EXPECT_TRUE(refresh_trusted_identities(current, file));
         EXPECT_TRUE(current.empty()) << "a failing load empties the directory";
-        EXPECT_FALSE(refresh_trusted_identities(current));
+        EXPECT_FALSE(refresh_trusted_identities(current, file));
     }
 
 }

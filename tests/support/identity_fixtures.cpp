@@ -1,4 +1,4 @@
-#include "collab/identity_fixtures.h"
+#include "support/identity_fixtures.h"
 
 #include <sodium.h>
 
