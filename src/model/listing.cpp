@@ -59,7 +59,7 @@ namespace {
         entry.mime = base::mime_for_name(raw_name);
     }
 
-    // Inside a workspace an item costs a status and seven attribute reads,
+    // An item costs a status (and inside a workspace seven attribute reads),
     // each a system call that waits on the file system (on the synchronising
     // file system, on its daemon), so large folders spread their items over
     // a few threads, also on fewer cores. Small folders are not worth a
@@ -73,18 +73,20 @@ namespace {
         return std::clamp<std::size_t>(items / min_items_per_thread, 1, max_threads);
     }
 
-    // Describes every entry and reads its status and workspace fields. The
-    // entries' paths are the folder's prefix followed by the name, so the
-    // name is a suffix of the path, relative to the open folder.
-    // Stops early, leaving entries undescribed, when `stop` is requested.
-    void read_workspace_items(int folder_fd, std::size_t name_offset, std::span<Entry> entries, FolderDigest& digest,
-        std::stop_token const& stop)
+    // Describes every entry and reads its status and, with
+    // WorkspaceMetadata::Read, its workspace fields. The entries' paths are
+    // the folder's prefix followed by the name, so the name is a suffix of
+    // the path, relative to the open folder. Stops early, leaving entries
+    // undescribed, when `stop` is requested.
+    void read_items(int folder_fd, std::size_t name_offset, std::span<Entry> entries, WorkspaceMetadata metadata,
+        FolderDigest& digest, std::stop_token const& stop)
     {
         std::mutex digest_mutex;
         auto read_item = [&](int fd, Entry& entry, FolderDigest& own) {
             char const* name = entry.path.c_str() + name_offset;
             describe(entry, name);
-            if (may_carry_user_attributes(read_status(fd, name, entry, own)))
+            auto const type = read_status(fd, name, entry, own);
+            if (metadata == WorkspaceMetadata::Read && may_carry_user_attributes(type))
                 read_workspace_fields(ItemInFolder { fd, name, entry.path }, entry);
         };
         // Threads claim runs of entries until none are left; an exception
@@ -204,30 +206,14 @@ base::Result<FolderListing> read_directory(
             return base::fail_errno(ECANCELED);
         std::string_view const raw_name = std::string_view(names).substr(begin, ends[i] - begin);
         begin = ends[i];
-        Entry& entry = entries[i];
         std::string full_path;
         full_path.reserve(prefix.size() + raw_name.size());
         full_path.append(prefix).append(raw_name);
-        entry.path = std::move(full_path);
-        switch (metadata) {
-        case WorkspaceMetadata::Read:
-            // Described below, together with the attributes.
-            break;
-        case WorkspaceMetadata::Skip:
-            describe(entry, raw_name);
-            read_status(folder_fd, entry.path.c_str() + prefix.size(), entry, listing.digest);
-            break;
-        }
+        entries[i].path = std::move(full_path);
     }
     names = {};
     ends = {};
-    switch (metadata) {
-    case WorkspaceMetadata::Read:
-        read_workspace_items(folder_fd, prefix.size(), entries, listing.digest, stop);
-        break;
-    case WorkspaceMetadata::Skip:
-        break;
-    }
+    read_items(folder_fd, prefix.size(), entries, metadata, listing.digest, stop);
     if (stop.stop_requested())
         return base::fail_errno(ECANCELED);
     return listing;
