@@ -139,7 +139,11 @@ ListingResult run_listing(ListingRequest const& request, std::stop_token const& 
             }
             auto read = model::read_location(request.path, request.workspace_roots, stop);
             if (read) {
-                result.digest = read->digest;
+                // The synchronising file system can change what it projects
+                // (a download finished, a share made) without touching any
+                // status: a workspace folder is always listed and compared.
+                if (!model::is_inside_roots(request.path, request.workspace_roots))
+                    result.digest = read->digest;
                 result.listed = std::move(read->entries);
             } else {
                 result.listed = std::unexpected(read.error());

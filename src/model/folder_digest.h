@@ -16,8 +16,10 @@
 namespace files::model {
 
 // Per item: its name, inode, type and mode, size, modification and change
-// times (the change time moves with every attribute write, so workspace
-// fields are covered), and for a link the kind of its target. Items are
+// times, and for a link the kind of its target. The change time moves with
+// every attribute write on a local file system; a synchronising file system
+// can change what its attributes say without it, so workspace folders are
+// not judged by a digest. Items are
 // combined without regard to order; the hash is keyed per process, so a
 // name cannot be chosen to collide with another.
 class FolderDigest {

@@ -6,12 +6,17 @@
 #include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "support/explorer_environment.h"
+#include "support/fuse_program.h"
 #include "support/temp_dir.h"
+#include "support/workspace_sim.h"
 
 #include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using files::app::FileExplorerWidget;
@@ -180,4 +185,38 @@ TEST(BackgroundListing, ACommandsRereadOfALargeFolderRunsOnTheWorker)
     ASSERT_TRUE(f.explorer->run(files::app::cmd::NewFolder { "Also here" }).result.has_value());
     EXPECT_FALSE(f.explorer->state().listing);
     EXPECT_EQ(f.explorer->state().entries.front().name, "Also here");
+}
+
+// What the synchronising file system projects can change without any status
+// changing; the periodic re-read of a workspace folder still shows it.
+TEST(BackgroundListing, AWorkspaceFolderShowsAProjectedChangeThatMovesNoStatus)
+{
+    if (auto why = test_support::fuse_unavailable())
+        GTEST_SKIP() << *why;
+    test_support::TempDir dir;
+    nlohmann::json const state { { "files", { { "/notes.txt", { { "sync", "local" } } } } } };
+    test_support::WorkspaceSim sim(dir / "workspace", state);
+    if (!sim.failure().empty())
+        GTEST_SKIP() << sim.failure();
+    std::ofstream(sim.backing() / "notes.txt") << "notes";
+
+    auto environment = test_support::explorer_environment(dir, sim.root());
+    environment.workspace_roots = { sim.root() };
+    environment.background_listing = true;
+    FileExplorerWidget explorer(environment);
+    settle(explorer);
+    auto sync_of = [&] { return explorer.state().entries.at(0).workspace().sync; };
+    ASSERT_EQ(explorer.state().entries.size(), 1u);
+    EXPECT_EQ(sync_of(), files::model::SyncState::Local);
+
+    struct stat before { };
+    ASSERT_EQ(::stat((sim.root() / "notes.txt").c_str(), &before), 0);
+    ASSERT_EQ(sim.command(R"(set-file /notes.txt {"sync":"projected"})"), "ok");
+    struct stat after { };
+    ASSERT_EQ(::stat((sim.root() / "notes.txt").c_str(), &after), 0);
+    ASSERT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the change must move no status to show the fault";
+
+    refresh_now(explorer);
+    settle(explorer);
+    EXPECT_EQ(sync_of(), files::model::SyncState::Projected);
 }
