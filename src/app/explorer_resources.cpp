@@ -157,10 +157,10 @@ namespace {
         std::string extract { i18n::translate("files-archive-extract-here") };
     };
 
-    // What an entry's resource is built from, copied out of the listing.
+    // What an entry's resource is built from.
     struct EntryFacts {
-        std::string name;
-        std::string path;
+        std::string_view name;
+        std::string_view path;
         std::optional<model::RecordId> record_id;
 
         explicit EntryFacts(model::Entry const& entry)
@@ -169,22 +169,71 @@ namespace {
             , record_id(entry.record_id)
         {
         }
+        EntryFacts(std::string_view name_text, std::string_view path_text, std::optional<model::RecordId> record)
+            : name(name_text)
+            , path(path_text)
+            , record_id(record)
+        {
+        }
     };
 
-    std::string address_of(std::optional<model::RecordId> const& record_id, std::string const& path)
+    // The facts of the entries a window covers, their names and paths copied
+    // into one buffer: a window over a large folder is taken in two passes
+    // over the listing and a few allocations, and freed as fast.
+    class EntryFactsCopy {
+    public:
+        EntryFactsCopy() = default;
+        EntryFactsCopy(std::vector<model::Entry> const& entries, std::size_t begin, std::size_t end)
+        {
+            std::size_t length = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                length += entries[i].name.size() + entries[i].path.size();
+            m_text.reserve(length);
+            m_items.reserve(end - begin);
+            for (std::size_t i = begin; i < end; ++i) {
+                auto const& entry = entries[i];
+                m_text += entry.name;
+                std::size_t const name_end = m_text.size();
+                m_text += entry.path;
+                m_items.push_back({ name_end, m_text.size(), entry.record_id });
+            }
+        }
+
+        std::size_t size() const { return m_items.size(); }
+
+        EntryFacts operator[](std::size_t index) const
+        {
+            std::size_t const start = index == 0 ? 0 : m_items[index - 1].path_end;
+            auto const& item = m_items[index];
+            std::string_view const text = m_text;
+            return { text.substr(start, item.name_end - start),
+                text.substr(item.name_end, item.path_end - item.name_end), item.record_id };
+        }
+
+    private:
+        struct Item {
+            std::size_t name_end;
+            std::size_t path_end;
+            std::optional<model::RecordId> record_id;
+        };
+        std::string m_text;
+        std::vector<Item> m_items;
+    };
+
+    std::string address_of(std::optional<model::RecordId> const& record_id, std::string_view path)
     {
         if (record_id)
             return command::record_address(*record_id);
-        return command::entry_address(path);
+        return command::entry_address(std::filesystem::path(path));
     }
 
     // Whether the entry's name is that of an archive the explorer extracts;
     // asked of the name alone, so that no path is split into components.
-    bool is_archive_name(std::string const& path)
+    bool is_archive_name(std::string_view path)
     {
         auto slash = path.rfind('/');
-        auto name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-        return fileops::is_supported_archive(std::filesystem::path(name));
+        return fileops::is_supported_archive(
+            std::filesystem::path(slash == std::string_view::npos ? path : path.substr(slash + 1)));
     }
 
     ui::Resource entry_resource_with(EntryFacts const& entry, EntryLabels const& labels, bool in_trash)
@@ -192,7 +241,7 @@ namespace {
         auto address = address_of(entry.record_id, entry.path);
         // Quoted once for the payloads that all carry it.
         auto const quoted = json_string(address);
-        ui::Resource resource(entry.record_id ? "files.record" : "files.entry", address, entry.name);
+        ui::Resource resource(entry.record_id ? "files.record" : "files.entry", address, std::string(entry.name));
         resource.reserve_actions(9);
         auto entry_command
             = [&](char const* operation, std::string const& label, char const* command, InvocationKind kind) {
@@ -204,7 +253,7 @@ namespace {
             ActionSpec("open", labels.open, "files.open").with_payload(quoted).execution(InvocationKind::Navigation));
         resource.with_action(ActionSpec("rename", labels.rename, "files.rename")
                                  .with_payload(json_array({ quoted, json_string(entry.name) }))
-                                 .with_parameter(labels.rename_prompt, entry.name)
+                                 .with_parameter(labels.rename_prompt, std::string(entry.name))
                                  .execution(InvocationKind::Effect));
         if (in_trash) {
             resource.with_action(entry_command("restore", labels.restore, "restore", InvocationKind::Effect));
@@ -261,11 +310,8 @@ namespace {
             m_offset = span.begin;
             for (std::size_t i = span.begin; i < std::min(span.end, leading.size()); ++i)
                 m_leading.push_back(std::move(leading[i]));
-            std::size_t const first_entry = std::max(span.begin, leading.size()) - leading.size();
-            std::size_t const end_entry = std::max(span.end, leading.size()) - leading.size();
-            m_entries.reserve(end_entry - first_entry);
-            for (std::size_t i = first_entry; i < end_entry; ++i)
-                m_entries.emplace_back(state.entries[i]);
+            m_entries = EntryFactsCopy(state.entries, std::max(span.begin, leading.size()) - leading.size(),
+                std::max(span.end, leading.size()) - leading.size());
         }
 
         std::size_t total() const override { return m_total; }
@@ -290,7 +336,7 @@ namespace {
         std::size_t m_total { 0 };
         std::size_t m_offset { 0 };
         std::vector<ui::Resource> m_leading;
-        std::vector<EntryFacts> m_entries;
+        EntryFactsCopy m_entries;
         EntryLabels m_labels;
         bool m_in_trash;
     };
