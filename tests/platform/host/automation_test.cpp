@@ -145,7 +145,7 @@ TEST(Automation, ResourcesAreReadInPieces)
 TEST(Automation, ALongListIsWrittenAsItsClientReadsIt)
 {
     RunningHost running;
-    constexpr std::size_t items = 20000;
+    constexpr std::size_t items = 40000;
     running.root().publish_items(items);
     auto reader = running.connect();
     auto other = running.connect();
