@@ -26,6 +26,10 @@ namespace {
     constexpr std::size_t max_pending_output = 256u * 1024 * 1024;
     constexpr std::size_t read_chunk = 64 * 1024;
     constexpr std::size_t released_output_capacity = 16u * 1024 * 1024;
+    // A streamed answer gets its next piece once less than this is waiting
+    // for the socket, so the socket's pace sets the answer's and a piece is
+    // ready whenever the socket can take more.
+    constexpr std::size_t stream_low_water = 256u * 1024;
     // Bounds one pass so a flood on one connection cannot starve the frames.
     constexpr std::size_t max_read_per_pass = 4u * 1024 * 1024;
 
@@ -138,8 +142,13 @@ void AutomationServer::process(Clock::time_point now)
         auto* connection = find(event.data.fd);
         if (!connection)
             continue;
-        if (event.events & EPOLLOUT)
+        if (event.events & EPOLLOUT) {
             write_pending(*connection);
+            produce(*connection);
+            // Requests that arrived behind a finished answer are answered now.
+            if (!answering(*connection))
+                answer_lines(*connection, now);
+        }
         if (event.events & (EPOLLIN | EPOLLRDHUP))
             read_from(*connection, now);
         // Both directions are gone: nobody is left to answer.
@@ -175,7 +184,7 @@ void AutomationServer::read_from(Connection& connection, Clock::time_point now)
 {
     std::array<char, read_chunk> buffer {};
     std::size_t total = 0;
-    while (!connection.wait && !connection.peer_closed && total < max_read_per_pass) {
+    while (!answering(connection) && !connection.peer_closed && total < max_read_per_pass) {
         auto got = read(connection.fd, buffer.data(), buffer.size());
         if (got == 0) {
             connection.peer_closed = true;
@@ -200,7 +209,7 @@ void AutomationServer::answer_lines(Connection& connection, Clock::time_point no
 {
     std::size_t start = 0;
     auto& input = connection.input;
-    while (!connection.wait && !connection.broken) {
+    while (!answering(connection) && !connection.broken) {
         auto end = input.find('\n', start);
         if (connection.discarding) {
             if (end == std::string::npos) {
@@ -238,7 +247,34 @@ void AutomationServer::answer_line(Connection& connection, std::string_view line
         send(connection, std::move(reply->line));
         return;
     }
+    if (auto* streamed = std::get_if<Streamed>(&answer)) {
+        connection.stream = std::move(streamed->stream);
+        connection.streamed = 0;
+        produce(connection);
+        return;
+    }
     connection.wait = std::get<WaitIdle>(std::move(answer));
+    update_watch(connection);
+}
+
+void AutomationServer::produce(Connection& connection)
+{
+    // One piece per turn of the loop: the socket's readiness brings the
+    // loop back for the next one, with frames and other clients in between.
+    if (!connection.stream || connection.broken || connection.output.size() - connection.output_sent > stream_low_water)
+        return;
+    std::size_t const before = connection.output.size();
+    bool const more = connection.stream->next(connection.output);
+    connection.streamed += connection.output.size() - before;
+    if (!more) {
+        connection.output += '\n';
+        // The list the answer was taken from goes now; give its memory, and
+        // that of the pieces, back once the answer was a long one.
+        connection.stream.reset();
+        if (connection.streamed > released_output_capacity)
+            malloc_trim(0);
+    }
+    write_pending(connection);
     update_watch(connection);
 }
 
@@ -287,10 +323,13 @@ void AutomationServer::write_pending(Connection& connection)
     }
     sent = 0;
     output.clear();
-    // Give the memory of a long answer back once it is out.
+    // Give the memory of a long answer back once it is out; a streamed
+    // answer's buffer is kept only while the stream lasts.
     if (output.capacity() > released_output_capacity) {
         std::string().swap(output);
         malloc_trim(0);
+    } else if (!connection.stream && output.capacity() > stream_low_water) {
+        std::string().swap(output);
     }
 }
 
@@ -301,9 +340,9 @@ void AutomationServer::update_watch(Connection& connection)
     std::uint32_t events = 0;
     // Reading pauses while a wait holds the connection's later requests back,
     // and after the peer closed its side, so the level-triggered poll rests.
-    if (!connection.wait && !connection.peer_closed)
+    if (!answering(connection) && !connection.peer_closed)
         events |= EPOLLIN | EPOLLRDHUP;
-    if (!connection.output.empty())
+    if (!connection.output.empty() || connection.stream)
         events |= EPOLLOUT;
     epoll_set(m_epoll, EPOLL_CTL_MOD, connection.fd, events);
 }
@@ -312,17 +351,22 @@ bool AutomationServer::finished(Connection const& connection) const
 {
     if (connection.broken)
         return true;
-    return connection.peer_closed && !connection.wait && connection.output.empty();
+    return connection.peer_closed && !answering(connection) && connection.output.empty();
 }
 
 void AutomationServer::close_finished()
 {
-    std::erase_if(m_connections, [this](auto const& connection) {
+    bool trim = false;
+    std::erase_if(m_connections, [&](auto const& connection) {
         if (!finished(*connection))
             return false;
+        // A client that left in the middle of a long answer.
+        trim = trim || (connection->stream && connection->streamed > released_output_capacity);
         close(connection->fd);
         return true;
     });
+    if (trim)
+        malloc_trim(0);
 }
 
 void AutomationServer::service_waits(Clock::time_point now)
@@ -357,12 +401,13 @@ void AutomationServer::flush(std::chrono::milliseconds limit)
 {
     auto deadline = Clock::now() + limit;
     for (auto const& connection : m_connections) {
-        while (!connection->output.empty() && !connection->broken) {
+        while ((!connection->output.empty() || connection->stream) && !connection->broken) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             pollfd entry { connection->fd, POLLOUT, 0 };
             if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0)
                 break;
             write_pending(*connection);
+            produce(*connection);
         }
     }
 }

@@ -55,6 +55,9 @@ private:
         bool broken { false };
         bool watching_output { false };
         std::optional<WaitIdle> wait;
+        // An answer being written a piece at a time, and how long it is so far.
+        std::unique_ptr<AnswerStream> stream;
+        std::size_t streamed { 0 };
     };
 
     AutomationServer(std::filesystem::path path, int listener, int epoll, AutomationTarget& target);
@@ -63,6 +66,11 @@ private:
     void answer_lines(Connection& connection, Clock::time_point now);
     void answer_line(Connection& connection, std::string_view line, Clock::time_point now);
     void send(Connection& connection, std::string line);
+    // Appends the next piece of the connection's streamed answer once the
+    // socket has taken most of what came before.
+    void produce(Connection& connection);
+    // Whether the connection's later requests wait for an answer.
+    static bool answering(Connection const& connection) { return connection.wait || connection.stream; }
     void write_pending(Connection& connection);
     void update_watch(Connection& connection);
     void close_finished();

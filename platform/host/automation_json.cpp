@@ -4,7 +4,9 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -176,70 +178,101 @@ Json resource_json(ui::Resource const& resource)
 
 namespace {
 
+    using namespace std::string_view_literals;
+
+    // What a byte needs inside a JSON string: nothing, a backslash before it,
+    // the library's escape (a control character), or a check of the UTF-8
+    // it belongs to.
+    enum class ByteNeed : std::uint8_t { Nothing, Backslash, Library, Utf8Check };
+
+    constexpr std::array<ByteNeed, 256> byte_needs = [] {
+        std::array<ByteNeed, 256> needs {};
+        for (std::size_t byte = 0; byte < needs.size(); ++byte) {
+            if (byte < 0x20 || byte == 0x7f)
+                needs[byte] = ByteNeed::Library;
+            else if (byte == '"' || byte == '\\')
+                needs[byte] = ByteNeed::Backslash;
+            else if (byte >= 0x80)
+                needs[byte] = ByteNeed::Utf8Check;
+        }
+        return needs;
+    }();
+
     // A JSON string. Text without control characters is written here, with
     // quotes and backslashes escaped and valid UTF-8 kept as it is; anything
     // else is left to the library, so that escapes and the replacement of
-    // invalid UTF-8 are exactly its own.
+    // invalid UTF-8 are exactly its own. Long lists of resources are written
+    // through here: the text is read once and copied in runs.
     void append_string(std::string& out, std::string_view text)
     {
-        bool ascii = true;
-        for (char c : text) {
-            auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7f) {
+        std::size_t const start = out.size();
+        out += '"';
+        bool high = false;
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            switch (byte_needs[static_cast<unsigned char>(text[i])]) {
+            case ByteNeed::Nothing:
+                continue;
+            case ByteNeed::Utf8Check:
+                high = true;
+                continue;
+            case ByteNeed::Backslash:
+                out.append(text.data() + run, i - run);
+                out += '\\';
+                // The quote or backslash itself begins the next run.
+                run = i;
+                continue;
+            case ByteNeed::Library:
+                out.resize(start);
                 out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
                 return;
             }
-            ascii = ascii && byte < 0x80;
         }
-        if (!ascii && base::first_invalid_utf8(text)) {
+        if (high && base::first_invalid_utf8(text)) {
+            out.resize(start);
             out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         }
-        out += '"';
-        for (char c : text) {
-            if (c == '"' || c == '\\')
-                out += '\\';
-            out += c;
-        }
+        out.append(text.data() + run, text.size() - run);
         out += '"';
     }
 
-    void append_member(std::string& out, char const* name, std::string_view text)
+    // `member` is the text before the value: a comma, the quoted name and a
+    // colon.
+    void append_member(std::string& out, std::string_view member, std::string_view text)
     {
-        out += ",\"";
-        out += name;
-        out += "\":";
+        out += member;
         append_string(out, text);
     }
 
     void append_action(std::string& out, ui::ActionSpec const& action)
     {
-        out += "{\"operation\":";
+        out += "{\"operation\":"sv;
         append_string(out, action.operation());
-        append_member(out, "label", action.label());
-        append_member(out, "action_id", action.action_id());
-        out += ",\"kind\":";
+        append_member(out, R"(,"label":)"sv, action.label());
+        append_member(out, R"(,"action_id":)"sv, action.action_id());
+        out += ",\"kind\":"sv;
         out += std::to_string(static_cast<int>(action.kind()));
         if (action.payload())
-            append_member(out, "payload", *action.payload());
+            append_member(out, R"(,"payload":)"sv, *action.payload());
         else
-            out += ",\"payload\":null";
+            out += ",\"payload\":null"sv;
         if (action.parameter_prompt()) {
-            out += ",\"parameter\":{\"prompt\":";
+            out += ",\"parameter\":{\"prompt\":"sv;
             append_string(out, *action.parameter_prompt());
-            append_member(out, "default", action.parameter_default());
+            append_member(out, R"(,"default":)"sv, action.parameter_default());
             out += '}';
         }
         if (action.contract())
-            append_member(out, "contract", *action.contract());
-        out += action.is_destructive() ? ",\"destructive\":true" : ",\"destructive\":false";
+            append_member(out, R"(,"contract":)"sv, *action.contract());
+        out += action.is_destructive() ? ",\"destructive\":true"sv : ",\"destructive\":false"sv;
         if (action.result_type())
-            append_member(out, "returns", *action.result_type());
-        out += action.is_available() ? ",\"available\":true" : ",\"available\":false";
+            append_member(out, R"(,"returns":)"sv, *action.result_type());
+        out += action.is_available() ? ",\"available\":true"sv : ",\"available\":false"sv;
         if (auto const& why = action.unavailability()) {
-            out += ",\"unavailable\":{\"reason_code\":";
+            out += ",\"unavailable\":{\"reason_code\":"sv;
             append_string(out, why->reason_code);
-            append_member(out, "reason_text", why->reason_text);
+            append_member(out, R"(,"reason_text":)"sv, why->reason_text);
             out += '}';
         }
         out += '}';
@@ -249,11 +282,11 @@ namespace {
 
 void append_resource_json(std::string& out, ui::Resource const& resource)
 {
-    out += "{\"kind\":";
+    out += "{\"kind\":"sv;
     append_string(out, resource.kind());
-    append_member(out, "address", resource.address());
-    append_member(out, "label", resource.label());
-    out += ",\"actions\":[";
+    append_member(out, R"(,"address":)"sv, resource.address());
+    append_member(out, R"(,"label":)"sv, resource.label());
+    out += ",\"actions\":["sv;
     bool first = true;
     for (auto const& action : resource.actions()) {
         if (!first)
@@ -261,7 +294,7 @@ void append_resource_json(std::string& out, ui::Resource const& resource)
         first = false;
         append_action(out, action);
     }
-    out += "]}";
+    out += "]}"sv;
 }
 
 Json invoke_result_json(ui::InvokeResult const& result)

@@ -1,6 +1,7 @@
 #include "host/automation_protocol.h"
 
 #include "base/json_nesting.h"
+#include "host/automation_resources.h"
 
 #include <cmath>
 #include <functional>
@@ -54,59 +55,6 @@ namespace {
         bool handled = target.root().perform_action(node->get<std::string>(), action->get<std::string>());
         target.schedule_frame();
         return Json { { "handled", handled } };
-    }
-
-    // Resources are built and written a slice at a time, so that a folder of
-    // many entries never holds all of them and their JSON at once.
-    constexpr std::size_t resource_slice = 2048;
-
-    base::Result<std::optional<std::size_t>> count_member(Json const& request, char const* name)
-    {
-        auto found = request.find(name);
-        if (found == request.end())
-            return std::optional<std::size_t> {};
-        if (!found->is_number_unsigned())
-            return base::fail(fmt::format("\"{}\" must be a whole number of at least 0", name));
-        return std::optional<std::size_t> { found->get<std::size_t>() };
-    }
-
-    base::Result<std::string> resources_reply(Json const& request, AutomationTarget& target, Json const& id)
-    {
-        auto offset = TRY(count_member(request, "offset"));
-        auto limit = TRY(count_member(request, "limit"));
-        bool const paged = offset || limit;
-        auto const& root = target.root();
-        auto tree = root.accessibility();
-        std::vector<ui::AccessNode const*> controls;
-        tree.collect_controls(controls);
-        std::size_t const own = root.resource_count();
-        std::size_t const total = own + controls.size();
-        std::size_t const begin = std::min(offset.value_or(0), total);
-        std::size_t const end = begin + std::min(limit.value_or(total), total - begin);
-
-        std::string out = R"({"ok":true)";
-        if (!id.is_null())
-            out += ",\"id\":" + id.dump(-1, ' ', false, Json::error_handler_t::replace);
-        out += R"(,"resources":[)";
-        bool first = true;
-        auto append = [&](ui::Resource const& resource) {
-            if (!first)
-                out += ',';
-            first = false;
-            // Texts from widgets may carry invalid UTF-8; they are replaced.
-            append_resource_json(out, resource);
-        };
-        for (std::size_t at = begin; at < std::min(end, own); at += resource_slice) {
-            for (auto const& resource : root.resource_range(at, std::min(resource_slice, std::min(end, own) - at)))
-                append(resource);
-        }
-        for (std::size_t i = std::max(begin, own); i < end; ++i)
-            append(ui::control_resource(controls[i - own]->control_id, controls[i - own]->label));
-        out += ']';
-        if (paged)
-            out += fmt::format(R"(,"offset":{},"total":{})", begin, total);
-        out += '}';
-        return out;
     }
 
     base::Result<Json> invoke(Json const& request, AutomationTarget& target)
@@ -257,10 +205,10 @@ Answer handle_request(std::string_view line, AutomationTarget& target, Clock::ti
     }
     if (name == "resources") {
         try {
-            auto reply = resources_reply(request, target, id);
-            if (!reply)
-                return Reply { error_reply(reply.error().text(), id) };
-            return Reply { std::move(*reply) };
+            auto stream = resources_answer(request, target, id);
+            if (!stream)
+                return Reply { error_reply(stream.error().text(), id) };
+            return Streamed { std::move(*stream) };
         } catch (nlohmann::json::exception const& error) {
             return Reply { error_reply(error.what(), id) };
         }

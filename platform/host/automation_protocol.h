@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,22 @@ struct WaitIdle {
     Json id;
 };
 
-using Answer = std::variant<Reply, WaitIdle>;
+// An answer line written a piece at a time, as the connection's socket takes
+// it: a long list of resources never stalls the loop for long nor sits whole
+// in memory. The connection's later requests wait until it is complete.
+class AnswerStream {
+public:
+    virtual ~AnswerStream() = default;
+    // Appends the next piece of the line (without its newline) to `out`;
+    // answers false once the line is complete.
+    virtual bool next(std::string& out) = 0;
+};
+
+struct Streamed {
+    std::unique_ptr<AnswerStream> stream;
+};
+
+using Answer = std::variant<Reply, WaitIdle, Streamed>;
 
 Answer handle_request(std::string_view line, AutomationTarget& target, Clock::time_point now);
 std::string error_reply(std::string_view text, Json const& id = nullptr);

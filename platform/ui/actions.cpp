@@ -25,44 +25,44 @@ ActionSpec::ActionSpec(std::string operation, std::string label, std::string act
 {
 }
 
-ActionSpec& ActionSpec::with_payload(std::string json)
+ActionSpec& ActionSpec::with_payload(std::string json) &
 {
     m_payload = std::move(json);
     return *this;
 }
 
-ActionSpec& ActionSpec::with_parameter(std::string prompt, std::string default_value)
+ActionSpec& ActionSpec::with_parameter(std::string prompt, std::string default_value) &
 {
     m_parameter_prompt = std::move(prompt);
     m_parameter_default = std::move(default_value);
     return *this;
 }
 
-ActionSpec& ActionSpec::with_contract(std::string contract)
+ActionSpec& ActionSpec::with_contract(std::string contract) &
 {
     m_contract = std::move(contract);
     return *this;
 }
 
-ActionSpec& ActionSpec::destructive(bool value)
+ActionSpec& ActionSpec::destructive(bool value) &
 {
     m_destructive = value;
     return *this;
 }
 
-ActionSpec& ActionSpec::execution(InvocationKind kind)
+ActionSpec& ActionSpec::execution(InvocationKind kind) &
 {
     m_kind = kind;
     return *this;
 }
 
-ActionSpec& ActionSpec::returns(std::string result_type)
+ActionSpec& ActionSpec::returns(std::string result_type) &
 {
     m_result_type = std::move(result_type);
     return *this;
 }
 
-ActionSpec& ActionSpec::unavailable(std::string reason_code, std::string reason_text)
+ActionSpec& ActionSpec::unavailable(std::string reason_code, std::string reason_text) &
 {
     m_unavailable = Unavailable { std::move(reason_code), std::move(reason_text) };
     return *this;
@@ -75,7 +75,7 @@ Resource::Resource(std::string kind, std::string address, std::string label)
 {
 }
 
-Resource& Resource::with_action(ActionSpec action)
+Resource& Resource::with_action(ActionSpec action) &
 {
     m_actions.push_back(std::move(action));
     return *this;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -38,22 +39,37 @@ struct Unavailable {
 
 // What an action declares about itself. Built fluently:
 //   ActionSpec("refresh", "Refresh folder", "files.refresh").execution(InvocationKind::Effect)
+// Each setter has a form for a temporary that hands the temporary on, so a
+// chain like the one above moves its texts instead of copying them.
 class ActionSpec {
 public:
     ActionSpec(std::string operation, std::string label, std::string action_id);
 
     // The JSON payload sent with the invocation (compact JSON text).
-    ActionSpec& with_payload(std::string json);
+    ActionSpec& with_payload(std::string json) &;
+    ActionSpec&& with_payload(std::string json) && { return std::move(with_payload(std::move(json))); }
     // A text parameter, delivered in the arguments under "value".
-    ActionSpec& with_parameter(std::string prompt, std::string default_value = {});
+    ActionSpec& with_parameter(std::string prompt, std::string default_value = {}) &;
+    ActionSpec&& with_parameter(std::string prompt, std::string default_value = {}) &&
+    {
+        return std::move(with_parameter(std::move(prompt), std::move(default_value)));
+    }
     // A machine-readable description of what the action does.
-    ActionSpec& with_contract(std::string contract);
-    ActionSpec& destructive(bool value = true);
-    ActionSpec& execution(InvocationKind kind);
+    ActionSpec& with_contract(std::string contract) &;
+    ActionSpec&& with_contract(std::string contract) && { return std::move(with_contract(std::move(contract))); }
+    ActionSpec& destructive(bool value = true) &;
+    ActionSpec&& destructive(bool value = true) && { return std::move(destructive(value)); }
+    ActionSpec& execution(InvocationKind kind) &;
+    ActionSpec&& execution(InvocationKind kind) && { return std::move(execution(kind)); }
     // Declares that the action is long-running and produces a result of the
     // given type when its effect finishes.
-    ActionSpec& returns(std::string result_type);
-    ActionSpec& unavailable(std::string reason_code, std::string reason_text);
+    ActionSpec& returns(std::string result_type) &;
+    ActionSpec&& returns(std::string result_type) && { return std::move(returns(std::move(result_type))); }
+    ActionSpec& unavailable(std::string reason_code, std::string reason_text) &;
+    ActionSpec&& unavailable(std::string reason_code, std::string reason_text) &&
+    {
+        return std::move(unavailable(std::move(reason_code), std::move(reason_text)));
+    }
 
     std::string const& operation() const { return m_operation; }
     std::string const& label() const { return m_label; }
@@ -87,7 +103,10 @@ class Resource {
 public:
     Resource(std::string kind, std::string address, std::string label);
 
-    Resource& with_action(ActionSpec action);
+    Resource& with_action(ActionSpec action) &;
+    Resource&& with_action(ActionSpec action) && { return std::move(with_action(std::move(action))); }
+    // Room for `count` actions, for a list of many resources built alike.
+    void reserve_actions(std::size_t count) { m_actions.reserve(count); }
 
     std::string const& kind() const { return m_kind; }
     std::string const& address() const { return m_address; }

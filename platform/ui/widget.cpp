@@ -1,7 +1,6 @@
 #include "ui/widget.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace ui {
 
@@ -14,14 +13,9 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
     return std::min(*a, *b);
 }
 
-std::vector<Resource> Widget::resource_range(std::size_t offset, std::size_t limit) const
+std::unique_ptr<ResourceWindow> Widget::resource_window(std::size_t offset, std::size_t limit) const
 {
-    auto all = resources();
-    if (offset >= all.size())
-        return {};
-    auto first = all.begin() + static_cast<std::ptrdiff_t>(offset);
-    auto last = first + static_cast<std::ptrdiff_t>(std::min(limit, all.size() - offset));
-    return { std::make_move_iterator(first), std::make_move_iterator(last) };
+    return built_resource_window(resources(), offset, limit);
 }
 
 }

@@ -13,9 +13,11 @@
 #include "ui/actions.h"
 #include "ui/events.h"
 #include "ui/geometry.h"
+#include "ui/resource_window.h"
 #include "ui/search_catalog.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,11 +98,10 @@ public:
     }
 
     virtual std::vector<Resource> resources() const { return {}; }
-    // How many resources `resources` answers, and `limit` of them from
-    // `offset` on, for clients that read a long list in pieces. A widget with
-    // many resources builds only the ones asked for.
-    virtual std::size_t resource_count() const { return resources().size(); }
-    virtual std::vector<Resource> resource_range(std::size_t offset, std::size_t limit) const;
+    // `limit` of the resources `resources` answers from `offset` on, taken
+    // now and built when asked (see ResourceWindow). A widget with many
+    // resources copies only what the window needs and builds nothing yet.
+    virtual std::unique_ptr<ResourceWindow> resource_window(std::size_t offset, std::size_t limit) const;
     virtual InvokeResult invoke(ActionInvocation const&) { return InvokeResult::not_handled(); }
     virtual StartEffectResult start_effect(ActionInvocation const&, InvocationId const&)
     {

@@ -163,6 +163,12 @@ bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& pa
 
 bool is_trash_location(ExplorerState const& state) { return is_trash_folder(state, state.current_path); }
 
+bool current_folder_exists(ExplorerState const& state)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(state.current_path, ec);
+}
+
 base::Result<void> trash_selection(ExplorerState& state)
 {
     auto const paths = state.selected_paths();

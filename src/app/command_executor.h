@@ -54,6 +54,9 @@ void confirm_sheet(ExplorerState& state);
 // True when the current folder is the Trash's files folder. The one test of
 // "is this the Trash" in the explorer.
 bool is_trash_location(ExplorerState const& state);
+// Whether the current location is a folder that exists now (it may be gone
+// since it was listed).
+bool current_folder_exists(ExplorerState const& state);
 // Whether `path` is the Trash files folder the explorer shows.
 bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& path);
 

@@ -4,6 +4,7 @@
 #include "app/command_executor.h"
 #include "app/effects.h"
 #include "app/explorer_actions.h"
+#include "app/explorer_resources.h"
 #include "app/identities.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
@@ -167,11 +168,9 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
 // accessibility tree as control resources.
 std::vector<ui::Resource> FileExplorerWidget::resources() const { return explorer_resources(m_state); }
 
-std::size_t FileExplorerWidget::resource_count() const { return explorer_resource_count(m_state); }
-
-std::vector<ui::Resource> FileExplorerWidget::resource_range(std::size_t offset, std::size_t limit) const
+std::unique_ptr<ui::ResourceWindow> FileExplorerWidget::resource_window(std::size_t offset, std::size_t limit) const
 {
-    return explorer_resource_range(m_state, offset, limit);
+    return explorer_resource_window(m_state, offset, limit);
 }
 
 std::vector<ui::SearchCatalog> FileExplorerWidget::search_catalogs() const

@@ -147,8 +147,7 @@ public:
     bool perform_action(std::string const& node_id, std::string const& action) override;
 
     std::vector<ui::Resource> resources() const override;
-    std::size_t resource_count() const override;
-    std::vector<ui::Resource> resource_range(std::size_t offset, std::size_t limit) const override;
+    std::unique_ptr<ui::ResourceWindow> resource_window(std::size_t offset, std::size_t limit) const override;
     ui::InvokeResult invoke(ui::ActionInvocation const& invocation) override;
     ui::StartEffectResult start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const& id) override;
     std::optional<ui::EffectResult> take_effect_result(ui::InvocationId const& id) override;

@@ -1,6 +1,7 @@
 #include "app/command.h"
 #include "app/command_table.h"
 #include "app/explorer_actions.h"
+#include "app/explorer_resources.h"
 #include "app/key_map.h"
 #include "app/menus.h"
 #include "app/navigation.h"

@@ -1,4 +1,5 @@
 #include "app/explorer_actions.h"
+#include "app/explorer_resources.h"
 #include "app/navigation.h"
 #include "command/resource_address.h"
 #include "i18n/translate.h"
@@ -116,7 +117,8 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
 }
 
 // A window of the list is the same as the same window of the whole list,
-// across the places before the entries and past the end.
+// across the places before the entries and past the end, and it keeps what
+// it covered when the listing changes after it was taken.
 TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
 {
     test_support::TempDir dir;
@@ -125,7 +127,6 @@ TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
     ExplorerState state;
     load(state, dir.path(), LoadHooks {});
     auto const whole = explorer_resources(state);
-    ASSERT_EQ(explorer_resource_count(state), whole.size());
     std::size_t const leading = whole.size() - state.entries.size();
     ASSERT_GE(leading, 1u);
 
@@ -139,16 +140,37 @@ TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
         std::size_t offset;
         std::size_t limit;
     } const windows[] = { { 0, 1 }, { 0, leading }, { leading - 1, 3 }, { leading, 5 }, { whole.size() - 2, 10 },
-        { whole.size(), 4 }, { 3, 0 }, { 0, whole.size() + 100 } };
+        { whole.size(), 4 }, { whole.size() + 7, 4 }, { 3, 0 }, { 0, whole.size() + 100 }, { 2, SIZE_MAX } };
     for (auto const& window : windows) {
         SCOPED_TRACE(std::to_string(window.offset) + "+" + std::to_string(window.limit));
-        auto const part = explorer_resource_range(state, window.offset, window.limit);
+        auto const taken = explorer_resource_window(state, window.offset, window.limit);
         std::size_t const begin = std::min(window.offset, whole.size());
         std::size_t const end = begin + std::min(window.limit, whole.size() - begin);
+        EXPECT_EQ(taken->total(), whole.size());
+        EXPECT_EQ(taken->offset(), begin);
+        ASSERT_EQ(taken->size(), end - begin);
+        // Built in two parts, as the endpoint builds a long answer.
+        std::size_t const half = taken->size() / 2;
+        auto part = taken->build(0, half);
+        for (auto& resource : taken->build(half, SIZE_MAX))
+            part.push_back(std::move(resource));
         ASSERT_EQ(part.size(), end - begin);
         for (std::size_t i = 0; i < part.size(); ++i)
             EXPECT_EQ(describe(part[i]), describe(whole[begin + i]));
+        EXPECT_TRUE(taken->build(taken->size(), 3).empty());
     }
+
+    // The folder changes after the window was taken: the window still builds
+    // the entries it covered, and the next window sees the change.
+    auto const taken = explorer_resource_window(state, leading, SIZE_MAX);
+    std::filesystem::remove(dir / "file 0.zip");
+    load(state, dir.path(), LoadHooks {});
+    ASSERT_EQ(state.entries.size(), 11u);
+    auto const built = taken->build(0, SIZE_MAX);
+    ASSERT_EQ(built.size(), 12u);
+    for (std::size_t i = 0; i < built.size(); ++i)
+        EXPECT_EQ(describe(built[i]), describe(whole[leading + i]));
+    EXPECT_EQ(explorer_resource_window(state, leading, SIZE_MAX)->size(), 11u);
 }
 
 TEST(ExplorerActions, FavouriteChangesSayWhatTheyDid)

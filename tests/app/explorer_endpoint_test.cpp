@@ -260,3 +260,44 @@ TEST(ExplorerEndpoint, TabAlwaysLeavesOneFocusedPlaceAndTheScrollbarDragsToTheEn
     EXPECT_TRUE(snapshot["selected_indices"].empty()) << snapshot.dump();
     ask(*client, { { "op", "quit" } });
 }
+
+// A folder's resources read whole and read in pieces are the same list,
+// every entry once; the whole answer is long enough to go out in many
+// pieces.
+TEST(ExplorerEndpoint, AFoldersResourcesReadWholeAndInPiecesAgree)
+{
+    test_support::TempDir dir;
+    constexpr int files = 3000;
+    for (int i = 0; i < files; ++i)
+        dir.write("shown/file " + std::to_string(i) + (i % 7 == 0 ? ".zip" : ".txt"), "");
+    RunningExplorer explorer(dir, dir / "shown");
+    auto client = test_support::AutomationClient::connect(explorer.socket());
+    ASSERT_TRUE(client) << client.error().text();
+    ask(*client, { { "op", "wait_idle" } });
+
+    auto const whole = ask(*client, { { "op", "resources" } })["resources"];
+    std::vector<nlohmann::json> pieces;
+    std::size_t total = 0;
+    for (std::size_t offset = 0; offset == 0 || offset < total; offset += 700) {
+        auto piece = ask(*client, { { "op", "resources" }, { "offset", offset }, { "limit", 700 } });
+        ASSERT_EQ(piece["offset"], offset);
+        total = piece["total"].get<std::size_t>();
+        for (auto& resource : piece["resources"])
+            pieces.push_back(std::move(resource));
+    }
+    ASSERT_EQ(total, whole.size());
+    ASSERT_EQ(pieces.size(), whole.size());
+    std::set<std::string> entries;
+    std::size_t extractable = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_EQ(pieces[i], whole[i]) << i;
+        if (whole[i]["kind"] == "files.entry") {
+            entries.insert(whole[i]["label"].get<std::string>());
+            for (auto const& action : whole[i]["actions"])
+                extractable += action["operation"] == "extract";
+        }
+    }
+    EXPECT_EQ(entries.size(), static_cast<std::size_t>(files));
+    EXPECT_EQ(extractable, static_cast<std::size_t>((files + 6) / 7));
+    ask(*client, { { "op", "quit" } });
+}

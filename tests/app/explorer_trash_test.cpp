@@ -1,5 +1,6 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
+#include "app/explorer_resources.h"
 #include "app/file_explorer_widget.h"
 #include "app/navigation.h"
 #include "app/trash_browsing.h"

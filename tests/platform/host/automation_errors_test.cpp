@@ -296,6 +296,9 @@ TEST(AutomationJson, ResourcesWrittenAsTextMatchTheirJsonValue)
                          .returns("kesu.share.link")
                          .unavailable("offline", "Not while \"offline\""));
     resources.emplace_back("kesu.control", "kesu.control:\x7f", "");
+    // Quotes and backslashes at either end and side by side, beside valid
+    // and invalid UTF-8 with no control character.
+    resources.emplace_back("files.entry", "files.entry:\"\xFF\\", "\"\"caf\xC3\xA9 \xE2\x80\xAE\\\\");
     for (auto const& resource : resources) {
         SCOPED_TRACE(resource.address());
         std::string written;

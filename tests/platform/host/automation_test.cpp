@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using host_test::RunningHost;
 using nlohmann::json;
@@ -135,6 +136,66 @@ TEST(Automation, ResourcesAreReadInPieces)
         EXPECT_EQ(refused["ok"], false);
         EXPECT_EQ(refused["error"], "\"limit\" must be a whole number of at least 0");
     }
+}
+
+// A long list is written a piece at a time, as fast as its client reads it:
+// while the client reads nothing, only the first pieces are built and other
+// clients are answered; the list is the one taken when the request came,
+// and a request sent behind it is answered after it.
+TEST(Automation, ALongListIsWrittenAsItsClientReadsIt)
+{
+    RunningHost running;
+    constexpr std::size_t items = 40000;
+    running.root().publish_items(items);
+    auto reader = running.connect();
+    auto other = running.connect();
+    wait_idle(other);
+
+    ASSERT_TRUE(reader.send_raw(R"({"op":"resources","id":1})"
+                                "\n"
+                                R"({"op":"title","id":2})"
+                                "\n"));
+    for (int i = 0; i < 500 && running.root().built_items() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(running.root().built_items(), 0u);
+    // The list the root publishes changes while the answer is written.
+    running.root().publish_items(items + 5);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ask(other, { { "op", "size" } })["ok"], true);
+    EXPECT_LT(running.root().built_items(), items / 2);
+
+    auto answer = reader.read_answer();
+    ASSERT_TRUE(answer) << answer.error().text();
+    EXPECT_EQ((*answer)["id"], 1);
+    auto const& resources = (*answer)["resources"];
+    ASSERT_EQ(resources.size(), items + 2);
+    EXPECT_EQ(resources[0]["address"], "test.folder:here");
+    for (std::size_t i = 0; i < items; ++i) {
+        if (resources[i + 1]["address"] != "test.item:" + std::to_string(i)
+            || resources[i + 1]["label"] != "Item " + std::to_string(i) + " of " + std::to_string(items)) {
+            ADD_FAILURE() << "item " << i << ": " << resources[i + 1].dump();
+            break;
+        }
+    }
+    EXPECT_EQ(resources[items + 1]["address"], "kesu.control:test.press");
+    auto behind = reader.read_answer();
+    ASSERT_TRUE(behind) << behind.error().text();
+    EXPECT_EQ((*behind)["id"], 2);
+
+    // A client that leaves in the middle of a long answer is let go, and
+    // the endpoint goes on answering.
+    {
+        auto leaving = running.connect();
+        ASSERT_TRUE(leaving.send_raw(R"({"op":"resources"})"
+                                     "\n"));
+        char some[4096];
+        ASSERT_GT(read(leaving.fd(), some, sizeof some), 0);
+    }
+    EXPECT_EQ(ask(other, { { "op", "size" } })["ok"], true);
+    auto paged = ask(reader, { { "op", "resources" }, { "offset", items }, { "limit", 3 } });
+    EXPECT_EQ(paged["total"], items + 5 + 2);
+    ASSERT_EQ(paged["resources"].size(), 3u);
+    EXPECT_EQ(paged["resources"][0]["label"], "Item " + std::to_string(items - 1) + " of " + std::to_string(items + 5));
 }
 
 TEST(Automation, InvokePerformActionAndEffects)

@@ -23,6 +23,47 @@ namespace {
         return names;
     }
 
+    // The root's own resource, then the items, each built only when asked.
+    class ItemWindow final : public ui::ResourceWindow {
+    public:
+        ItemWindow(
+            ui::Resource own, std::size_t items, std::size_t offset, std::size_t limit, std::atomic<std::size_t>& built)
+            : m_own(std::move(own))
+            , m_items(items)
+            , m_span(ui::resource_span(items + 1, offset, limit))
+            , m_built(built)
+        {
+        }
+
+        std::size_t total() const override { return m_items + 1; }
+        std::size_t offset() const override { return m_span.begin; }
+        std::size_t size() const override { return m_span.end - m_span.begin; }
+
+        std::vector<ui::Resource> build(std::size_t at, std::size_t limit) const override
+        {
+            auto const part = ui::resource_span(size(), at, limit);
+            std::vector<ui::Resource> out;
+            for (std::size_t i = m_span.begin + part.begin; i < m_span.begin + part.end; ++i) {
+                if (i == 0) {
+                    out.push_back(m_own);
+                    continue;
+                }
+                auto const id = std::to_string(i - 1);
+                out.push_back(
+                    ui::Resource("test.item", "test.item:" + id, "Item " + id + " of " + std::to_string(m_items))
+                        .with_action(ui::ActionSpec("open", "Open", "test.open").with_payload("\"" + id + "\"")));
+                ++m_built;
+            }
+            return out;
+        }
+
+    private:
+        ui::Resource m_own;
+        std::size_t m_items;
+        ui::ResourceSpan m_span;
+        std::atomic<std::size_t>& m_built;
+    };
+
 }
 
 void TestRoot::sync(ui::FrameContext const&)
@@ -99,6 +140,13 @@ std::vector<ui::Resource> TestRoot::resources() const
     ui::Resource folder("test.folder", "test.folder:here", "Here");
     folder.with_action(ui::ActionSpec("animate", "Animate", "test.animate").execution(ui::InvocationKind::Effect));
     return { folder };
+}
+
+std::unique_ptr<ui::ResourceWindow> TestRoot::resource_window(std::size_t offset, std::size_t limit) const
+{
+    if (m_items == 0)
+        return ui::Widget::resource_window(offset, limit);
+    return std::make_unique<ItemWindow>(resources().front(), m_items.load(), offset, limit, m_built_items);
 }
 
 ui::InvokeResult TestRoot::invoke(ui::ActionInvocation const& invocation)

@@ -3,7 +3,8 @@
 // A small root widget for driving the hosts: one pressable area with a
 // control id, counters for everything the host delivers, an effect that
 // finishes on the next take, and an animation that runs for a number of
-// frames. Its observer snapshot reports the counters.
+// frames. Its observer snapshot reports the counters. It may also publish a
+// long list of items after its own resource, built a piece at a time.
 
 #include "ui/color.h"
 #include "ui/widget.h"
@@ -29,6 +30,7 @@ public:
     ui::AccessNode accessibility() const override;
     bool perform_action(std::string const& node_id, std::string const& action) override;
     std::vector<ui::Resource> resources() const override;
+    std::unique_ptr<ui::ResourceWindow> resource_window(std::size_t offset, std::size_t limit) const override;
     ui::InvokeResult invoke(ui::ActionInvocation const& invocation) override;
     ui::StartEffectResult start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const& id) override;
     std::optional<ui::EffectResult> take_effect_result(ui::InvocationId const& id) override;
@@ -36,9 +38,17 @@ public:
     std::optional<std::string> observer_snapshot() const override;
 
     int syncs() const { return m_syncs.load(); }
+    // Publishes `count` items "test.item:<i>" after the root's own resource,
+    // labelled with the count they were published with; may be called from
+    // any thread.
+    void publish_items(std::size_t count) { m_items = count; }
+    // How many item resources the windows taken so far have built.
+    std::size_t built_items() const { return m_built_items.load(); }
 
 private:
     std::atomic<int> m_syncs { 0 };
+    std::atomic<std::size_t> m_items { 0 };
+    mutable std::atomic<std::size_t> m_built_items { 0 };
     int m_layouts { 0 };
     int m_draws { 0 };
     int m_presses { 0 };
