@@ -88,7 +88,7 @@ public:
     Program(std::filesystem::path const& scratch, std::filesystem::path const& folder)
         : m_started(Clock::now())
     {
-        auto socket_path = scratch / "automation.sock";
+        auto const& socket_path = m_socket_path = scratch / "automation.sock";
         std::filesystem::remove(socket_path);
         auto program = (build_folder() / "kesu-files").string();
         std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + socket_path.string(),
@@ -140,11 +140,14 @@ public:
     }
 
     bool connected() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    std::filesystem::path const& socket_path() const { return m_socket_path; }
     Clock::time_point started() const { return m_started; }
     pid_t pid() const { return m_pid; }
     std::string ask(std::string const& request) const { return bench::ask(m_fd, request); }
 
 private:
+    std::filesystem::path m_socket_path;
     Clock::time_point m_started;
     pid_t m_pid { -1 };
     int m_fd { -1 };

@@ -9,11 +9,12 @@
 //
 //   bench/resources [entries] [piece]
 
+#include "program_client.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,11 +25,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -37,56 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-std::filesystem::path build_folder()
-{
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
-}
-
-int connect_to(std::filesystem::path const& socket_path)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-    if (connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0)
-        return fd;
-    close(fd);
-    return -1;
-}
-
-std::string ask(int fd, std::string const& request)
-{
-    std::string line = request + "\n";
-    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        return {};
-    std::string answer;
-    std::vector<char> buffer(1 << 20);
-    while (answer.empty() || answer.back() != '\n') {
-        ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return {};
-        answer.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return answer;
-}
-
-// A field of /proc/<pid>/status in kB.
-long status_kb(pid_t pid, char const* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.starts_with(prefix))
-            return std::atol(line.c_str() + prefix.size());
-    }
-    return -1;
-}
-
-// Resets the peak resident set so that the next peak is the next request's.
 void reset_peak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
 
 // The baseline: what any listing of the folder must at least pay.
@@ -165,7 +112,7 @@ Reading read_in_pieces(int fd, pid_t pid, std::size_t piece, std::size_t entries
     std::size_t read = 0;
     bool ok = true;
     for (std::size_t offset = 0; ok; offset += piece) {
-        auto answer = ask(fd,
+        auto answer = bench::ask(fd,
             R"({"op":"resources","offset":)" + std::to_string(offset) + R"(,"limit":)" + std::to_string(piece) + "}");
         ok = answer.find("\"ok\":true") != std::string::npos;
         read += count_of(answer, R"("kind":"files.entry")");
@@ -176,8 +123,8 @@ Reading read_in_pieces(int fd, pid_t pid, std::size_t piece, std::size_t entries
     }
     reading.seconds = seconds_since(start);
     reading.cpu = cpu_seconds(pid) - cpu_start;
-    reading.peak_kb = status_kb(pid, "VmHWM");
-    reading.after_kb = status_kb(pid, "VmRSS");
+    reading.peak_kb = bench::status_kilobytes(pid, "VmHWM");
+    reading.after_kb = bench::status_kilobytes(pid, "VmRSS");
     reading.complete = ok && read == entries;
     return reading;
 }
@@ -188,12 +135,12 @@ Reading read_in_pieces(int fd, pid_t pid, std::size_t piece, std::size_t entries
 Reading read_whole(int fd, pid_t pid, std::filesystem::path const& socket_path, std::size_t entries)
 {
     Reading reading;
-    int other = connect_to(socket_path);
+    int other = bench::connect_to(socket_path);
     std::atomic<bool> done { false };
     std::thread probe([&] {
         while (other >= 0 && !done.load()) {
             auto asked = Clock::now();
-            if (ask(other, R"({"op":"title"})").empty())
+            if (bench::ask(other, R"({"op":"title"})").empty())
                 break;
             reading.longest_wait = std::max(reading.longest_wait, seconds_since(asked));
             ++reading.probes;
@@ -203,10 +150,10 @@ Reading read_whole(int fd, pid_t pid, std::filesystem::path const& socket_path, 
     reset_peak(pid);
     double const cpu_start = cpu_seconds(pid);
     auto start = Clock::now();
-    auto answer = ask(fd, R"({"op":"resources"})");
+    auto answer = bench::ask(fd, R"({"op":"resources"})");
     reading.seconds = seconds_since(start);
     reading.cpu = cpu_seconds(pid) - cpu_start;
-    reading.peak_kb = status_kb(pid, "VmHWM");
+    reading.peak_kb = bench::status_kilobytes(pid, "VmHWM");
     done = true;
     probe.join();
     if (other >= 0)
@@ -214,7 +161,7 @@ Reading read_whole(int fd, pid_t pid, std::filesystem::path const& socket_path, 
     reading.bytes = answer.size();
     reading.complete = count_of(answer, R"("kind":"files.entry")") == entries;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    reading.after_kb = status_kb(pid, "VmRSS");
+    reading.after_kb = bench::status_kilobytes(pid, "VmRSS");
     return reading;
 }
 
@@ -241,47 +188,30 @@ int main(int argc, char** argv)
             close(fd);
     }
 
-    auto socket_path = scratch / "automation.sock";
-    auto program = (build_folder() / "kesu-files").string();
-    std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + socket_path.string(),
-        "HOME=" + (scratch / "home").string(), "XDG_CONFIG_HOME=" + (scratch / "config").string(),
-        "XDG_STATE_HOME=" + (scratch / "state").string(), "XDG_DATA_HOME=" + (scratch / "data").string(),
-        "XDG_CACHE_HOME=" + (scratch / "cache").string(), "KESU_WORKSPACE_ROOTS=", "LANG=C.UTF-8",
-        "PATH=/usr/bin:/bin" };
-    std::vector<char*> env;
-    for (auto& e : env_strings)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string folder_text = folder.string();
-    char* child_argv[] = { program.data(), folder_text.data(), nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, child_argv, env.data()) != 0) {
-        std::perror("posix_spawn");
-        return 1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-
-    int fd = -1;
-    for (auto started = Clock::now(); fd < 0 && Clock::now() - started < std::chrono::seconds(30);) {
-        fd = connect_to(socket_path);
-        if (fd < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    int status = 0;
-    bool ok = fd >= 0 && ask(fd, R"({"op":"wait_idle","timeout":120000})").find("\"ok\":true") != std::string::npos;
+    // Removed once the program has ended.
+    struct RemovedAtEnd {
+        std::filesystem::path folder;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } const removed_at_end { scratch };
+    bench::Program program(scratch, folder);
+    int const fd = program.fd();
+    pid_t const pid = program.pid();
+    auto const& socket_path = program.socket_path();
+    bool ok = program.connected()
+        && program.ask(R"({"op":"wait_idle","timeout":120000})").find("\"ok\":true") != std::string::npos;
     // The explorer reads a folder again a moment after showing it; that
     // re-read is the listing's cost, not the answer's, so it is let pass.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ok = ok && ask(fd, R"({"op":"wait_idle","timeout":120000})").find("\"ok\":true") != std::string::npos;
+    ok = ok && program.ask(R"({"op":"wait_idle","timeout":120000})").find("\"ok\":true") != std::string::npos;
     // One whole answer first, unmeasured: the memory the re-read left in the
     // heap is given back with it, so that what is measured next is the
     // answers' own.
     ok = ok && read_whole(fd, pid, socket_path, entries).complete;
-    long const listed_kb = status_kb(pid, "VmRSS");
+    long const listed_kb = bench::status_kilobytes(pid, "VmRSS");
 
     constexpr int rounds = 3;
     std::vector<double> baselines;
@@ -294,13 +224,6 @@ int main(int argc, char** argv)
         ok = paged.back().complete && whole.back().complete && baselines.back() > 0;
     }
 
-    if (fd >= 0) {
-        ask(fd, R"({"op":"quit"})");
-        close(fd);
-    }
-    waitpid(pid, &status, 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     if (!ok) {
         std::fprintf(stderr, "resources: the program did not answer every entry\n");
         return 1;
