@@ -90,15 +90,20 @@ namespace {
             state.next_refresh_at = ui::Clock::now();
             return false;
         }
-        if (result.unchanged || !result.listed)
+        if (result.unchanged || !result.listed) {
+            select_after(state, flight);
             return false;
+        }
         auto& fresh = *result.listed;
         // Where both sides carry a digest it tells; elsewhere (the Trash)
         // the entries are compared.
         bool const unchanged
             = result.digest && state.listing_digest ? *result.digest == *state.listing_digest : fresh == state.entries;
-        if (unchanged)
+        if (unchanged) {
+            discard_listing(std::move(fresh));
+            select_after(state, flight);
             return false;
+        }
         auto remembered
             = model::remember_selection(state.entries, { state.selection.selected(), state.selection.primary() });
         discard_listing(std::exchange(state.entries, std::move(fresh)));
