@@ -8,10 +8,10 @@
 // choose others, and every failure names the seed and the round.
 
 #include "collab/frame.h"
-#include "support/identity_fixtures.h"
 #include "collab/scripted_service.h"
 #include "collab/service_call.h"
 #include "collab/trusted_identities.h"
+#include "support/identity_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
