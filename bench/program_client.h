@@ -57,16 +57,20 @@ inline std::string ask(int fd, std::string const& request)
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return {};
     std::string answer;
-    char buffer[65536];
-    while (answer.find('\n') == std::string::npos) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
+    std::vector<char> buffer(1 << 20);
+    // Only what just arrived is searched for the end of the line, so a long
+    // answer is read in linear time.
+    while (true) {
+        ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return {};
-        answer.append(buffer, static_cast<std::size_t>(got));
+        auto const start = answer.size();
+        answer.append(buffer.data(), static_cast<std::size_t>(got));
+        if (answer.find('\n', start) != std::string::npos)
+            return answer;
     }
-    return answer;
 }
 
 // A value in kB from /proc/PID/status ("VmHWM", "VmRSS"), or -1.
