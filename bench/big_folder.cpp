@@ -11,7 +11,8 @@
 //   bench/big_folder [entries] [stall-seconds]
 //
 // Defaults: 1,000,000 entries and 65 s of sampling (two re-reads, 30 s apart
-// at this size); 0 seconds skips the stall sampling.
+// at this size, the first of which finds one new item); 0 seconds skips the
+// stall sampling.
 
 #include "program_client.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,9 @@ int main(int argc, char** argv)
         bench::Program program(scratch, big);
         (void)program.ask(R"({"op":"wait_idle","timeout":600000})");
         long const steady_kb = bench::status_kilobytes(program.pid(), "VmRSS");
+        // One new item, so the first re-read finds a change and replaces the
+        // listing; the second finds none.
+        std::ofstream(big / "A new item.txt") << "new";
         double worst = 0;
         std::size_t samples = 0, over = 0;
         auto const until = Clock::now() + std::chrono::seconds(stall_seconds);
