@@ -47,15 +47,9 @@ void report(ExplorerState& state, fileops::Message const& message) { set_notice(
 void reload_current_folder(ExplorerState& state, std::vector<std::filesystem::path> select_after)
 {
     ++state.reads;
-    if (state.load_hooks.wake && state.entries.size() >= command_reread_in_background_from && !state.loading) {
-        auto request = listing_request(state, ListingKind::Reread);
-        request.known_digest.reset();
-        (void)start_listing(state, std::move(request), { std::move(select_after), false, true });
-        return;
-    }
-    (void)reread(state);
-    if (!select_after.empty())
-        select_paths(state, select_after);
+    bool const in_background = state.load_hooks.wake && state.entries.size() >= command_reread_in_background_from;
+    (void)reread(
+        state, { .select_after = std::move(select_after), .after_command = in_background, .at_once = !in_background });
 }
 
 void copy_selection(ExplorerState& state)

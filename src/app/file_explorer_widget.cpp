@@ -64,7 +64,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     if (environment.background_listing)
         m_state.load_hooks.wake = [] { ui::desktop().wake(); };
     m_state.zoom_level = read_zoom_level(m_state.config_folder);
-    refresh_identities(m_state);
+    (void)refresh_identities(m_state);
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
@@ -143,8 +143,7 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     if (frame.now >= m_state.next_refresh_at) {
         m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
         (void)m_state.record_index.poll(m_state.workspace_roots);
-        refresh_identities(m_state);
-        if (m_state.redraw)
+        if (refresh_identities(m_state))
             set_needs_redraw();
         // One read at a time: a load or re-read still running is not doubled.
         if (!m_state.rename && !m_state.drag && !m_state.listing && !m_state.loading) {

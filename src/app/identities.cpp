@@ -4,12 +4,13 @@
 
 namespace files::app {
 
-void refresh_identities(ExplorerState& state)
+bool refresh_identities(ExplorerState& state)
 {
-    if (!state.trusted_identities_file)
-        return;
-    if (collaboration::refresh_trusted_identities(state.features.identities, *state.trusted_identities_file))
-        state.redraw = true;
+    if (!state.trusted_identities_file
+        || !collaboration::refresh_trusted_identities(state.features.identities, *state.trusted_identities_file))
+        return false;
+    state.redraw = true;
+    return true;
 }
 
 }

@@ -8,8 +8,9 @@ namespace files::app {
 struct ExplorerState;
 
 // Reads the trusted identity directory again; replaces the held list and
-// asks for a redraw only when it differs. A directory that cannot be read
-// counts as empty; an explorer without a directory holds nobody.
-void refresh_identities(ExplorerState& state);
+// asks for a redraw only when it differs, and then answers true. A
+// directory that cannot be read counts as empty; an explorer without a
+// directory holds nobody.
+bool refresh_identities(ExplorerState& state);
 
 }

@@ -214,7 +214,7 @@ bool start_listing(ExplorerState& state, ListingRequest request, ListingOptions 
     flight.select_after = std::move(options.select_after);
     flight.quiet_failure = options.quiet_failure;
     flight.after_command = options.after_command;
-    if (!state.load_hooks.wake) {
+    if (options.at_once || !state.load_hooks.wake) {
         auto result = run_listing(request, {});
         return apply_listing(state, flight, std::move(result));
     }

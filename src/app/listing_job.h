@@ -78,6 +78,8 @@ struct ListingOptions {
     std::vector<std::filesystem::path> select_after;
     bool quiet_failure { false };
     bool after_command { false };
+    // Read and apply before returning even where a worker could read.
+    bool at_once { false };
 };
 
 // From this many entries a command's re-read runs on the worker.
@@ -93,9 +95,9 @@ inline constexpr std::size_t command_reread_in_background_from = 10000;
 // Stops and forgets the read in flight, if any.
 void cancel_listing(ExplorerState& state);
 
-// Starts a read, replacing any in flight; without a wake function it runs
-// and is applied before this returns, and answers whether the shown listing
-// changed.
+// Starts a read, replacing any in flight; without a wake function (or with
+// `at_once`) it runs and is applied before this returns, and answers
+// whether the shown listing changed.
 bool start_listing(ExplorerState& state, ListingRequest request, ListingOptions options = {});
 
 // Applies the result of `flight`: a load replaces the listing (or shows

@@ -217,21 +217,22 @@ void reload(ExplorerState& state, LoadHooks const& hooks)
     load(state, path, hooks);
 }
 
-bool reread(ExplorerState& state)
+bool reread(ExplorerState& state, ListingOptions options)
 {
     // A load still running reads the folder as it is now anyway.
     if (state.loading)
         return false;
     auto request = listing_request(state, ListingKind::Reread);
-    // Read in full and at once: the command that asked for it selects what it
-    // made right after.
+    // Read in full: the command that asked for it selects what it made.
     request.known_digest.reset();
-    auto result = run_listing(request, {});
-    ListingInFlight flight;
-    flight.kind = ListingKind::Reread;
-    flight.serial = state.listing_serial;
-    cancel_listing(state);
-    return apply_listing(state, flight, std::move(result));
+    return start_listing(state, std::move(request), std::move(options));
+}
+
+bool reread(ExplorerState& state)
+{
+    ListingOptions options;
+    options.at_once = true;
+    return reread(state, std::move(options));
 }
 
 void set_sort_key(ExplorerState& state, model::SortKey key)

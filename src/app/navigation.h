@@ -4,6 +4,7 @@
 // and periodic re-read they share.
 
 #include "app/explorer_state.h"
+#include "app/listing_job.h"
 #include "base/result.h"
 
 #include <optional>
@@ -31,11 +32,13 @@ void reload(ExplorerState& state, LoadHooks const& hooks);
 void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
     std::vector<std::filesystem::path> select_after = {});
 
-// Re-reads the current folder at once (after a command changed it); a
-// failure is ignored, an unchanged result is discarded without touching
-// anything, a changed one replaces the entries and keeps the selection by
-// identity. A periodic re-read in flight is dropped. Returns true when the
-// entries changed.
+// Re-reads the current folder in full after a command changed it, at once
+// unless `options` say otherwise; nothing while a load runs. A failure is
+// ignored, an unchanged result is discarded without touching anything, a
+// changed one replaces the entries and keeps the selection by identity;
+// then `options.select_after` is selected. A periodic re-read in flight is
+// dropped. Returns true when the entries changed before returning.
+bool reread(ExplorerState& state, ListingOptions options);
 bool reread(ExplorerState& state);
 
 // Selects the listed entries at `paths` (the first one found is primary) and

@@ -1,11 +1,8 @@
 #include "model/folder_digest.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
 
@@ -58,10 +55,6 @@ namespace {
         return hash;
     }
 
-    struct DirCloser {
-        void operator()(DIR* dir) const { closedir(dir); }
-    };
-
 }
 
 void FolderDigest::add(std::string_view name, struct stat const* status, LinkKind link)
@@ -81,38 +74,25 @@ void FolderDigest::merge(FolderDigest const& other)
     m_count += other.m_count;
 }
 
-LinkKind link_kind_at(int folder_fd, char const* name, struct stat const& status)
+FolderDigest::ItemStatus FolderDigest::add_at(int folder_fd, char const* name)
 {
-    if (!S_ISLNK(status.st_mode))
-        return LinkKind::None;
-    struct stat target { };
-    if (fstatat(folder_fd, name, &target, 0) != 0)
-        return LinkKind::Broken;
-    return S_ISDIR(target.st_mode) ? LinkKind::ToFolder : LinkKind::ToOther;
-}
-
-base::Result<FolderDigest> folder_digest(std::filesystem::path const& folder, std::stop_token stop)
-{
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir)
-        return base::fail_last_errno();
-    int const folder_fd = dirfd(dir.get());
-    FolderDigest digest;
-    std::size_t seen = 0;
-    while (dirent const* item = readdir(dir.get())) {
-        char const* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        if (++seen % 256 == 0 && stop.stop_requested())
-            return base::fail_errno(ECANCELED);
-        struct stat status { };
-        if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            digest.add(name, nullptr, LinkKind::None);
-            continue;
-        }
-        digest.add(name, &status, link_kind_at(folder_fd, name, status));
+    ItemStatus item;
+    struct stat status { };
+    if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        add(name, nullptr, LinkKind::None);
+        return item;
     }
-    return digest;
+    // Only links pay for a second status: the target's kind.
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target { };
+        if (fstatat(folder_fd, name, &target, 0) != 0)
+            item.link = LinkKind::Broken;
+        else
+            item.link = S_ISDIR(target.st_mode) ? LinkKind::ToFolder : LinkKind::ToOther;
+    }
+    add(name, &status, item.link);
+    item.status = status;
+    return item;
 }
 
 }

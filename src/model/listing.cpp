@@ -35,17 +35,14 @@ namespace {
     // item joins the folder's digest either way.
     std::optional<mode_t> read_status(int folder_fd, char const* name, Entry& entry, FolderDigest& digest)
     {
-        struct stat status { };
-        if (fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            digest.add(name, nullptr, LinkKind::None);
+        auto const item = digest.add_at(folder_fd, name);
+        if (!item.status)
             return std::nullopt;
-        }
+        auto const& status = *item.status;
         entry.is_dir = S_ISDIR(status.st_mode);
         entry.size = static_cast<std::uint64_t>(status.st_size);
         entry.modified = to_local_date_time(status.st_mtim.tv_sec, static_cast<std::uint32_t>(status.st_mtim.tv_nsec));
-        // Only links pay for a second status: the target's kind.
-        entry.link = link_kind_at(folder_fd, name, status);
-        digest.add(name, &status, entry.link);
+        entry.link = item.link;
         return status.st_mode & S_IFMT;
     }
 
@@ -222,6 +219,24 @@ base::Result<FolderListing> read_directory(
 base::Result<std::vector<Entry>> list_directory(std::filesystem::path const& folder, WorkspaceMetadata metadata)
 {
     return std::move(TRY(read_directory(folder, metadata)).entries);
+}
+
+base::Result<FolderDigest> folder_digest(std::filesystem::path const& folder, std::stop_token stop)
+{
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir)
+        return base::fail_last_errno();
+    int const folder_fd = dirfd(dir.get());
+    FolderDigest digest;
+    std::size_t seen = 0;
+    while (dirent const* item = readdir(dir.get())) {
+        if (is_dot_or_dot_dot(item->d_name))
+            continue;
+        if (++seen % 256 == 0 && stop.stop_requested())
+            return base::fail_errno(ECANCELED);
+        (void)digest.add_at(folder_fd, item->d_name);
+    }
+    return digest;
 }
 
 bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesystem::path const> roots)

@@ -35,6 +35,11 @@ struct FolderListing {
 [[nodiscard]] base::Result<FolderListing> read_directory(
     std::filesystem::path const& folder, WorkspaceMetadata metadata, std::stop_token stop = {});
 
+// Reads the folder's items and their status only, as a listing would, and
+// digests them without keeping any. Fails when the folder cannot be opened,
+// and with ECANCELED when `stop` is requested.
+[[nodiscard]] base::Result<FolderDigest> folder_digest(std::filesystem::path const& folder, std::stop_token stop = {});
+
 // True when `path` equals one of the roots or lies beneath one, compared
 // component by component.
 bool is_inside_roots(std::filesystem::path const& path, std::span<std::filesystem::path const> roots);
