@@ -27,7 +27,7 @@ namespace {
         if (change != favorites::FavouriteChange::Changed)
             return {};
         // A favourites file that cannot be written leaves the list in memory.
-        (void)favorites::save_favourites(state.config_folder, state.favourites);
+        (void)favorites::save_favourites(state.environment.config_folder, state.environment.favourites);
         set_notice(state, i18n::translate(notice_id));
         return {};
     }
@@ -36,7 +36,7 @@ namespace {
         ExplorerState& state;
         CommandOutcome& outcome;
 
-        LoadHooks const& hooks() const { return state.load_hooks; }
+        LoadHooks const& hooks() const { return state.location.load_hooks; }
 
         Answer operator()(cmd::GoBack const&) const { return go_back(state, hooks()), Answer {}; }
         Answer operator()(cmd::GoForward const&) const { return go_forward(state, hooks()), Answer {}; }
@@ -51,14 +51,14 @@ namespace {
         Answer operator()(cmd::OpenPrimary const&) const
         {
             auto primary = state.selection.primary();
-            if (primary && *primary < state.entries.size())
-                open_entry(state, hooks(), state.entries[*primary]);
+            if (primary && *primary < state.location.entries.size())
+                open_entry(state, hooks(), state.location.entries[*primary]);
             return {};
         }
 
         Answer operator()(cmd::SetViewMode const& set) const
         {
-            state.view_mode = set.mode;
+            state.view.view_mode = set.mode;
             return {};
         }
         Answer operator()(cmd::SetSortKey const& set) const { return set_sort_key(state, set.key), Answer {}; }
@@ -68,7 +68,7 @@ namespace {
         }
         Answer operator()(cmd::ZoomBy const& zoom) const
         {
-            return set_zoom(state, state.zoom_level + zoom.step), Answer {};
+            return set_zoom(state, state.view.zoom_level + zoom.step), Answer {};
         }
         Answer operator()(cmd::ResetZoom const&) const { return set_zoom(state, 0), Answer {}; }
         Answer operator()(cmd::ToggleHidden const&) const { return toggle_hidden(state, hooks()), Answer {}; }
@@ -79,8 +79,8 @@ namespace {
         }
         Answer operator()(cmd::ShowFailureDetails const&) const
         {
-            if (!state.failures.empty())
-                state.sheet = failure_details_sheet(state.failures);
+            if (!state.presentation.failures.empty())
+                state.sheet = failure_details_sheet(state.presentation.failures);
             return {};
         }
         Answer operator()(cmd::OpenSortMenu const&) const
@@ -96,7 +96,7 @@ namespace {
 
         Answer operator()(cmd::SelectAll const&) const
         {
-            state.selection.select_all(state.entries.size());
+            state.selection.select_all(state.location.entries.size());
             return {};
         }
         Answer operator()(cmd::ClearSelection const&) const
@@ -106,15 +106,15 @@ namespace {
         }
         Answer operator()(cmd::ClickEntry const& click) const
         {
-            if (click.index < state.entries.size())
+            if (click.index < state.location.entries.size())
                 state.selection.apply_click(click.index, click.mode);
             return {};
         }
         Answer operator()(cmd::SelectOnly const& select) const
         {
-            if (select.index < state.entries.size()) {
+            if (select.index < state.location.entries.size()) {
                 state.selection.select_only(select.index);
-                state.reveal_primary = true;
+                state.presentation.reveal_primary = true;
             }
             return {};
         }
@@ -158,19 +158,21 @@ namespace {
 
         Answer operator()(cmd::AddFavourite const& add) const
         {
-            return change_favourites(state, favorites::add_favourite(state.favourites, add.path, state.place_context),
+            return change_favourites(state,
+                favorites::add_favourite(state.environment.favourites, add.path, state.environment.place_context),
                 "files-added-favourite");
         }
         Answer operator()(cmd::RemoveFavourite const& remove) const
         {
-            return change_favourites(
-                state, favorites::remove_favourite(state.favourites, remove.path), "files-removed-favourite");
+            return change_favourites(state, favorites::remove_favourite(state.environment.favourites, remove.path),
+                "files-removed-favourite");
         }
         Answer operator()(cmd::MoveFavourite const& move) const
         {
             // Reordering is visible in the sidebar itself and says nothing.
-            if (favorites::move_favourite(state.favourites, move.from, move.to) == favorites::FavouriteChange::Changed)
-                (void)favorites::save_favourites(state.config_folder, state.favourites);
+            if (favorites::move_favourite(state.environment.favourites, move.from, move.to)
+                == favorites::FavouriteChange::Changed)
+                (void)favorites::save_favourites(state.environment.config_folder, state.environment.favourites);
             return {};
         }
     };
@@ -180,12 +182,12 @@ namespace {
 CommandOutcome apply(ExplorerState& state, Command const& command)
 {
     CommandOutcome outcome;
-    auto const notices_before = state.notice_serial;
-    auto const reads_before = state.reads;
+    auto const notices_before = state.presentation.notice_serial;
+    auto const reads_before = state.location.reads;
     // An operation starts afresh: what the previous one could not do is
     // no longer what the status line speaks of.
     if (row_of(command).kind == ui::InvocationKind::Effect)
-        state.failures.clear();
+        state.presentation.failures.clear();
     if (row_of(command).refused_in_archive && is_archive_location(state)) {
         auto text = i18n::translate("files-archive-read-only");
         set_notice(state, text);
@@ -193,10 +195,10 @@ CommandOutcome apply(ExplorerState& state, Command const& command)
     } else {
         outcome.result = std::visit(Handlers { state, outcome }, command);
     }
-    if (state.notice_serial != notices_before)
-        outcome.notice = state.notice;
-    outcome.reloaded = state.reads != reads_before;
-    state.redraw = true;
+    if (state.presentation.notice_serial != notices_before)
+        outcome.notice = state.presentation.notice;
+    outcome.reloaded = state.location.reads != reads_before;
+    state.presentation.redraw = true;
     return outcome;
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 bool is_archive_location(ExplorerState const& state)
 {
-    return fileops::archive_location(state.current_path).has_value();
+    return fileops::archive_location(state.location.current_path).has_value();
 }
 
 std::string resolve_message(fileops::Message const& message)
@@ -46,8 +46,9 @@ void report(ExplorerState& state, fileops::Message const& message) { set_notice(
 
 void reload_current_folder(ExplorerState& state, std::vector<std::filesystem::path> select_after)
 {
-    ++state.reads;
-    bool const in_background = state.load_hooks.wake && state.entries.size() >= command_reread_in_background_from;
+    ++state.location.reads;
+    bool const in_background
+        = state.location.load_hooks.wake && state.location.entries.size() >= command_reread_in_background_from;
     (void)reread(
         state, { .select_after = std::move(select_after), .after_command = in_background, .at_once = !in_background });
 }
@@ -64,7 +65,7 @@ void cut_selection(ExplorerState& state)
 
 base::Result<void> paste_clipboard_here(ExplorerState& state)
 {
-    auto outcome = fileops::paste_clipboard(state.clipboard, state.current_path, message_resolver());
+    auto outcome = fileops::paste_clipboard(state.clipboard, state.location.current_path, message_resolver());
     if (!outcome)
         return {};
     // What was pasted becomes the selection, so the next command acts on it.
@@ -89,7 +90,7 @@ void drop_on_folder(
 
 void extract_selected(ExplorerState& state)
 {
-    auto outcome = fileops::extract_selected_archives(state.selected_paths(), state.current_path);
+    auto outcome = fileops::extract_selected_archives(state.selected_paths(), state.location.current_path);
     if (outcome.wrote)
         reload_current_folder(state);
     report(state, outcome.notice);
@@ -97,7 +98,7 @@ void extract_selected(ExplorerState& state)
 
 void extract_browsed(ExplorerState& state)
 {
-    auto location = fileops::archive_location(state.current_path);
+    auto location = fileops::archive_location(state.location.current_path);
     if (!location)
         return;
     auto outcome = fileops::extract_browsed_archive(location->archive_path);
@@ -108,7 +109,7 @@ void extract_browsed(ExplorerState& state)
 
 void compress_selected(ExplorerState& state)
 {
-    auto outcome = fileops::compress_selection(state.selected_paths(), state.current_path);
+    auto outcome = fileops::compress_selection(state.selected_paths(), state.location.current_path);
     if (outcome.wrote)
         reload_current_folder(state);
     report(state, outcome.notice);
@@ -116,7 +117,7 @@ void compress_selected(ExplorerState& state)
 
 base::Result<void> open_terminal_here(ExplorerState& state)
 {
-    auto started = ui::desktop().start_program_in("terminal", state.current_path);
+    auto started = ui::desktop().start_program_in("terminal", state.location.current_path);
     if (!started)
         return base::fail("could not open terminal: " + started.error().text());
     return {};
@@ -145,28 +146,28 @@ namespace {
             state.sheet = sheet_from(*outcome.sheet);
         if (outcome.notice)
             report(state, *outcome.notice);
-        state.redraw = true;
+        state.presentation.redraw = true;
     }
 
 }
 
 bool is_trash_folder(ExplorerState const& state, std::filesystem::path const& path)
 {
-    return state.trash_folder && base::same_path(path.native(), state.trash_folder->native());
+    return state.environment.trash_folder && base::same_path(path.native(), state.environment.trash_folder->native());
 }
 
-bool is_trash_location(ExplorerState const& state) { return is_trash_folder(state, state.current_path); }
+bool is_trash_location(ExplorerState const& state) { return is_trash_folder(state, state.location.current_path); }
 
 bool current_folder_exists(ExplorerState const& state)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(state.current_path, ec);
+    return std::filesystem::is_directory(state.location.current_path, ec);
 }
 
 base::Result<void> trash_selection(ExplorerState& state)
 {
     auto const paths = state.selected_paths();
-    auto outcome = fileops::move_to_trash(paths, state.current_path, state.trash_undo);
+    auto outcome = fileops::move_to_trash(paths, state.location.current_path, state.trash_undo);
     show_trash_outcome(state, outcome);
     if (!outcome.failed || !outcome.notice)
         return {};
@@ -191,7 +192,8 @@ void restore_selection(ExplorerState& state)
 void request_permanent_delete(ExplorerState& state)
 {
     // Moving items that are already in the Trash asks for permanent deletion.
-    show_trash_outcome(state, fileops::move_to_trash(state.selected_paths(), state.current_path, state.trash_undo));
+    show_trash_outcome(
+        state, fileops::move_to_trash(state.selected_paths(), state.location.current_path, state.trash_undo));
 }
 
 void request_empty_trash(ExplorerState& state) { show_trash_outcome(state, fileops::request_empty_trash()); }
@@ -203,7 +205,7 @@ void confirm_sheet(ExplorerState& state)
     auto sheet = std::move(*state.sheet);
     state.sheet.reset();
     if (sheet.confirm)
-        state.failures.clear();
+        state.presentation.failures.clear();
     if (!sheet.confirm)
         return;
     if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm); purge && purge->in_place)
@@ -221,15 +223,15 @@ namespace {
         auto name = path.filename().string();
         auto selection = fileops::rename_stem_length(name, kind);
         state.rename = RenameSession { path, std::move(name), selection };
-        state.notice.reset();
-        state.redraw = true;
+        state.presentation.notice.reset();
+        state.presentation.redraw = true;
     }
 
     base::Result<void> after_create(ExplorerState& state, fileops::CreateOutcome const& outcome, fileops::ItemKind kind)
     {
         report(state, outcome.notice);
         if (!outcome.created)
-            return base::fail(outcome.error.value_or(*state.notice));
+            return base::fail(outcome.error.value_or(*state.presentation.notice));
         // The rename editor opens over what was made, so it is selected and
         // scrolled into view.
         reload_current_folder(state, { *outcome.created });
@@ -242,21 +244,22 @@ namespace {
 base::Result<void> new_folder_here(ExplorerState& state, std::string const& name)
 {
     return after_create(
-        state, fileops::new_folder(state.current_path, name, message_resolver()), fileops::ItemKind::Folder);
+        state, fileops::new_folder(state.location.current_path, name, message_resolver()), fileops::ItemKind::Folder);
 }
 
 base::Result<void> new_file_from_template_here(ExplorerState& state, std::filesystem::path const& template_path)
 {
-    return after_create(state, fileops::new_file_from_template(template_path, state.current_path, message_resolver()),
+    return after_create(state,
+        fileops::new_file_from_template(template_path, state.location.current_path, message_resolver()),
         fileops::ItemKind::File);
 }
 
 void begin_rename(ExplorerState& state)
 {
     auto primary = state.selection.primary();
-    if (!primary || *primary >= state.entries.size())
+    if (!primary || *primary >= state.location.entries.size())
         return;
-    auto const& entry = state.entries[*primary];
+    auto const& entry = state.location.entries[*primary];
     open_rename_on(state, entry.path, entry.opens_as_folder() ? fileops::ItemKind::Folder : fileops::ItemKind::File);
 }
 
@@ -276,7 +279,7 @@ void commit_rename(ExplorerState& state, std::string const& typed)
 void cancel_rename(ExplorerState& state)
 {
     state.rename.reset();
-    state.redraw = true;
+    state.presentation.redraw = true;
 }
 
 base::Result<void> rename_entry(ExplorerState& state, std::filesystem::path const& path, std::string const& typed)
@@ -287,7 +290,7 @@ base::Result<void> rename_entry(ExplorerState& state, std::filesystem::path cons
     if (outcome.notice)
         report(state, *outcome.notice);
     if (outcome.editor == fileops::RenameEditor::StayOpen && outcome.notice)
-        return base::fail(*state.notice);
+        return base::fail(*state.presentation.notice);
     return {};
 }
 

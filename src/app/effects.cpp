@@ -33,7 +33,7 @@ bool poll_effect(ExplorerState& state)
         reload_current_folder(state);
     if (outcome->notice)
         set_notice(state, std::move(*outcome->notice));
-    state.redraw = true;
+    state.presentation.redraw = true;
     return true;
 }
 

@@ -32,8 +32,8 @@ namespace {
 
     std::optional<std::size_t> find_entry(ExplorerState const& state, std::string const& address)
     {
-        for (std::size_t i = 0; i < state.entries.size(); ++i) {
-            if (entry_address(state.entries[i]) == address)
+        for (std::size_t i = 0; i < state.location.entries.size(); ++i) {
+            if (entry_address(state.location.entries[i]) == address)
                 return i;
         }
         return std::nullopt;
@@ -41,7 +41,8 @@ namespace {
 
     std::optional<favorites::Place> find_place(ExplorerState const& state, std::string const& address)
     {
-        for (auto const& place : favorites::sidebar_places(state.favourites, state.system_places)) {
+        for (auto const& place :
+            favorites::sidebar_places(state.environment.favourites, state.environment.system_places)) {
             if (command::place_address(place.path) == address)
                 return place;
         }
@@ -128,13 +129,13 @@ namespace {
                 return std::nullopt;
             return InvokeResult::failed(std::string(fileops::clipboard_empty_text));
         case Availability::FailuresRemembered:
-            if (!state.failures.empty())
+            if (!state.presentation.failures.empty())
                 return std::nullopt;
             return InvokeResult::failed("no failures to show");
         case Availability::ArchiveEntry: {
             auto primary = state.selection.primary();
-            if (primary && *primary < state.entries.size()
-                && fileops::is_supported_archive(state.entries[*primary].path))
+            if (primary && *primary < state.location.entries.size()
+                && fileops::is_supported_archive(state.location.entries[*primary].path))
                 return std::nullopt;
             return InvokeResult::not_handled();
         }
@@ -157,9 +158,9 @@ namespace {
         auto command = row->make();
         // The favourite commands act on the current folder.
         if (auto* add = std::get_if<cmd::AddFavourite>(&command))
-            add->path = state.current_path;
+            add->path = state.location.current_path;
         if (auto* remove = std::get_if<cmd::RemoveFavourite>(&command))
-            remove->path = state.current_path;
+            remove->path = state.location.current_path;
         return run_row(state, *row, command);
     }
 
@@ -199,7 +200,7 @@ namespace {
             if (!address)
                 return InvokeResult::failed(address.error().text());
             if (auto index = find_entry(state, *address)) {
-                auto const& entry = state.entries[*index];
+                auto const& entry = state.location.entries[*index];
                 return run_row(state, *row, cmd::OpenEntry { entry.path, entry.opens_as_folder() });
             }
             if (auto place = find_place(state, *address))
@@ -224,15 +225,15 @@ namespace {
             auto index = find_entry(state, (*parts)[0]);
             if (!index)
                 return InvokeResult::failed("file entry is no longer visible");
-            return run_row(state, *row, cmd::RenameEntry { state.entries[*index].path, (*parts)[1] });
+            return run_row(state, *row, cmd::RenameEntry { state.location.entries[*index].path, (*parts)[1] });
         }
         if (id == "files.new-from-template") {
             auto template_path = command::decode_string(invocation.payload_json);
             if (!template_path)
                 return InvokeResult::failed(template_path.error().text());
-            if (!state.templates_folder)
+            if (!state.environment.templates_folder)
                 return InvokeResult::failed("the Templates directory is unavailable");
-            auto templates = fileops::list_templates(*state.templates_folder);
+            auto templates = fileops::list_templates(*state.environment.templates_folder);
             if (std::ranges::find(templates, std::filesystem::path(*template_path)) == templates.end())
                 return InvokeResult::failed("the template is no longer available");
             return run_row(state, *row, cmd::NewFromTemplate { *template_path });

@@ -41,7 +41,7 @@ void FileExplorerWidget::update_drop_target(ui::Point point)
         return;
     if (m_drop_targets && m_scroll->bounds().contains(point)) {
         // Targets are published in the file view's scrolled coordinates.
-        ui::Point content { point.x, point.y + m_state.scroll_offset->y };
+        ui::Point content { point.x, point.y + m_state.presentation.scroll_offset->y };
         for (auto const& target : *m_drop_targets) {
             if (target.rect.contains(content)) {
                 drag.drop_target = std::filesystem::path(target.path);
@@ -52,7 +52,7 @@ void FileExplorerWidget::update_drop_target(ui::Point point)
     if (m_shell->sidebar_rect().contains(point)) {
         auto const& geometry = m_sidebar->geometry();
         if (auto row = geometry.row_at(point)) {
-            auto places = favorites::sidebar_places(m_state.favourites, m_state.system_places);
+            auto places = favorites::sidebar_places(m_state.environment.favourites, m_state.environment.system_places);
             if (*row < places.size())
                 drag.drop_target = places[*row].path;
         }
@@ -94,13 +94,13 @@ std::optional<ui::Rect> FileExplorerWidget::drop_target_rect() const
     if (!m_state.drag || !m_state.drag->drop_target)
         return std::nullopt;
     auto const target = m_state.drag->drop_target->native();
-    if (m_drop_targets && m_scroll->bounds().contains(m_state.last_cursor)) {
+    if (m_drop_targets && m_scroll->bounds().contains(m_state.pointer.last_cursor)) {
         for (auto const& candidate : *m_drop_targets) {
             if (base::same_path(candidate.path, target))
-                return candidate.rect.translated(0, -m_state.scroll_offset->y);
+                return candidate.rect.translated(0, -m_state.presentation.scroll_offset->y);
         }
     }
-    if (auto row = m_sidebar->geometry().row_at(m_state.last_cursor))
+    if (auto row = m_sidebar->geometry().row_at(m_state.pointer.last_cursor))
         return m_sidebar->geometry().rows[*row];
     return std::nullopt;
 }
@@ -110,13 +110,13 @@ void FileExplorerWidget::draw_drop_feedback(ui::Painter& painter)
     auto const& theme = painter.theme();
     if (auto rect = drop_target_rect()) {
         // The folder or place that would receive the files.
-        auto clip
-            = m_shell->sidebar_rect().contains(m_state.last_cursor) ? m_shell->sidebar_rect() : m_scroll->bounds();
+        auto clip = m_shell->sidebar_rect().contains(m_state.pointer.last_cursor) ? m_shell->sidebar_rect()
+                                                                                  : m_scroll->bounds();
         painter.push_clip(clip);
         painter.fill_rounded_rect(*rect, 8, theme.accent.with_alpha(0.14));
         painter.stroke_rounded_rect(rect->inset(1, 1), 7, theme.accent, 2);
         painter.pop_clip();
-    } else if (drop_would_pin(m_state.last_cursor)) {
+    } else if (drop_would_pin(m_state.pointer.last_cursor)) {
         // Dropped here the folder becomes a favourite.
         auto area = m_shell->sidebar_rect().inset(6, 6);
         painter.fill_rounded_rect(area, 10, theme.accent.with_alpha(0.08));
@@ -136,7 +136,7 @@ void FileExplorerWidget::draw_drag_image(ui::Painter& painter)
     std::string label = paths.size() == 1 ? model::visible_name(model::display_name(first.filename().native()))
                                           : i18n::translate_with("files-drag-items", { { "count", paths.size() } });
     auto width = std::min(260.0, painter.text().measure(label, ui::Font { 13, ui::FontWeight::Medium }).width + 56);
-    auto at = m_state.last_cursor;
+    auto at = m_state.pointer.last_cursor;
     ui::Rect card { at.x + 12, at.y + 8, at.x + 12 + width, at.y + 8 + 40 };
     painter.panel_shadow(card, 10);
     painter.fill_rounded_rect(card, 10, theme.panel);

@@ -22,10 +22,10 @@ void FileExplorerWidget::draw(ui::Painter& painter)
     auto const& theme = painter.theme();
     painter.fill_rect(m_bounds, theme.window);
     if (!m_bounds.is_empty() && !m_laid_out)
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
 
     painter.fill_rect(m_shell->content_rect(), theme.surface);
-    bool const state_shown = m_state.loading || m_state.load_error;
+    bool const state_shown = m_state.location.loading || m_state.location.load_error;
     if (state_shown) {
         // The loading or error state takes the content column; the shell
         // paints the rest (the sidebar, a narrow window's toggle).
@@ -41,7 +41,7 @@ void FileExplorerWidget::draw(ui::Painter& painter)
     draw_empty_placeholder(painter);
     if (m_state.rename && *m_editor_cell)
         m_rename_input.draw(painter);
-    m_state.redraw = false;
+    m_state.presentation.redraw = false;
 }
 
 void FileExplorerWidget::draw_content_state(ui::Painter& painter)
@@ -49,21 +49,21 @@ void FileExplorerWidget::draw_content_state(ui::Painter& painter)
     auto content = m_shell->content_rect();
     if (content.width() <= 1 || content.height() <= 1)
         return;
-    if (!m_state.loading && !m_state.load_error)
+    if (!m_state.location.loading && !m_state.location.load_error)
         return;
     painter.fill_rect(content, painter.theme().surface);
     m_empty_state.draw(painter);
-    if (m_state.loading)
+    if (m_state.location.loading)
         m_spinner.draw(painter);
-    if (m_state.load_error)
+    if (m_state.location.load_error)
         m_retry.draw(painter);
 }
 
 void FileExplorerWidget::draw_empty_placeholder(ui::Painter& painter)
 {
     auto content = m_shell->content_rect();
-    if (!m_state.entries.empty() || m_state.load_error || m_state.loading || content.width() <= 1
-        || content.height() <= 1)
+    if (!m_state.location.entries.empty() || m_state.location.load_error || m_state.location.loading
+        || content.width() <= 1 || content.height() <= 1)
         return;
     auto const& theme = painter.theme();
     auto center = content.center();
@@ -93,7 +93,7 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
         return;
     // Over the loading and error states an item count says nothing; a notice
     // still shows.
-    if ((m_state.loading || m_state.load_error) && !m_state.notice)
+    if ((m_state.location.loading || m_state.location.load_error) && !m_state.presentation.notice)
         return;
     auto now = m_now == ui::Clock::time_point {} ? ui::Clock::now() : m_now;
     auto text = status_text(m_state);
@@ -103,7 +103,7 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
     }
     // While it names failures the pill is what opens their list, so it
     // stays in place instead of fading or ducking away from the pointer.
-    bool const hold = !m_state.failures.empty();
+    bool const hold = !m_state.presentation.failures.empty();
     if (hold != m_pill_held && (m_pill_held || !m_bubble.is_pinned())) {
         m_bubble.set_pinned(hold);
         m_pill_held = hold;
@@ -113,7 +113,7 @@ void FileExplorerWidget::draw_status_bubble(ui::Painter& painter)
     ui::Rect pill { m_bounds.right - margin - size.width, m_bounds.bottom - margin - size.height,
         m_bounds.right - margin, m_bounds.bottom - margin };
     if (!m_bubble.is_pinned() && !is_archive_location(m_state)) {
-        auto cursor = m_state.last_cursor;
+        auto cursor = m_state.pointer.last_cursor;
         bool over = cursor.x >= pill.left - 40 && cursor.x <= pill.right && cursor.y >= pill.top - 24
             && cursor.y <= pill.bottom;
         m_bubble.set_hover(over, now);

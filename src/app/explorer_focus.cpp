@@ -29,7 +29,7 @@ void FileExplorerWidget::focus(FocusRegion region, bool from_end)
     }
     if (region != FocusRegion::FileView)
         m_view_focus_by_keyboard = false;
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
 }
 
 void FileExplorerWidget::move_focus(bool backwards)
@@ -165,15 +165,15 @@ ui::EventResult FileExplorerWidget::handle_focus_key(ui::KeyPressed const& key)
 
 void FileExplorerWidget::draw_view_focus(ui::Painter& painter)
 {
-    if (m_focus != FocusRegion::FileView || !m_view_focus_by_keyboard || !m_state.viewport_rect)
+    if (m_focus != FocusRegion::FileView || !m_view_focus_by_keyboard || !m_state.presentation.viewport_rect)
         return;
     // The view rings its primary entry itself when that one is in sight.
-    if (auto primary = m_state.selection.primary(); primary && *primary < m_state.entries.size()) {
-        auto item = m_file_view->item_rect(*primary).translated(0, -m_state.scroll_offset->y);
-        if (item.intersects(*m_state.viewport_rect))
+    if (auto primary = m_state.selection.primary(); primary && *primary < m_state.location.entries.size()) {
+        auto item = m_file_view->item_rect(*primary).translated(0, -m_state.presentation.scroll_offset->y);
+        if (item.intersects(*m_state.presentation.viewport_rect))
             return;
     }
-    painter.stroke_rounded_rect(m_state.viewport_rect->inset(3), 8, painter.theme().focus, 2);
+    painter.stroke_rounded_rect(m_state.presentation.viewport_rect->inset(3), 8, painter.theme().focus, 2);
 }
 
 void FileExplorerWidget::clear_focus(ui::AccessNode& node)

@@ -55,7 +55,7 @@ namespace {
 ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
 {
     if (auto position = ui::event_position(event))
-        m_state.last_cursor = *position;
+        m_state.pointer.last_cursor = *position;
     note_event_for_tooltip(event);
 
     auto result = ui::EventResult::Ignored;
@@ -65,7 +65,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         if (auto const* moved = std::get_if<ui::PointerMoved>(&event)) {
             m_state.drag->outside = !m_bounds.contains(moved->position);
             update_drop_target(moved->position);
-            m_state.redraw = true;
+            m_state.presentation.redraw = true;
         }
     }
     bool const menu_was_open = m_menu.is_open();
@@ -95,7 +95,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         // An open menu is modal; a secondary press outside it closes it and
         // goes on below, where it may open a new menu.
         result = ui::EventResult::Handled;
-    } else if (m_state.load_error && m_retry.handle_event(event) == ui::EventResult::Handled) {
+    } else if (m_state.location.load_error && m_retry.handle_event(event) == ui::EventResult::Handled) {
         result = ui::EventResult::Handled;
     } else if (std::holds_alternative<ui::PointerMoved>(event) || std::holds_alternative<ui::PointerLeft>(event)) {
         // Every child follows the pointer (hover, presses in progress), so
@@ -114,8 +114,8 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
         || offer_to_shell(event) == ui::EventResult::Handled) {
         result = ui::EventResult::Handled;
     } else if (auto const* press = std::get_if<ui::PointerPressed>(&event); press
-               && press->button == ui::PointerButton::Secondary && m_state.viewport_rect
-               && m_state.viewport_rect->contains(press->position)) {
+               && press->button == ui::PointerButton::Secondary && m_state.presentation.viewport_rect
+               && m_state.presentation.viewport_rect->contains(press->position)) {
         // The folder background below the last entry.
         open_context_menu(press->position);
         result = ui::EventResult::Handled;
@@ -124,8 +124,8 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     }
     if (menu_was_open && !m_menu.is_open()) {
         // The children saw no pointer moves while the menu was up.
-        m_toolbar->handle_event(ui::PointerMoved { m_state.last_cursor, {} });
-        m_shell->handle_event(ui::PointerMoved { m_state.last_cursor, {} });
+        m_toolbar->handle_event(ui::PointerMoved { m_state.pointer.last_cursor, {} });
+        m_shell->handle_event(ui::PointerMoved { m_state.pointer.last_cursor, {} });
     }
     if (m_retry.take_control_invocation())
         (void)run(cmd::Reload {});
@@ -135,7 +135,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
     m_menu_from_keyboard = false;
     follow_path_bar_focus(was_editing_path);
     adopt_shell_focus();
-    if (result == ui::EventResult::Handled || m_state.redraw) {
+    if (result == ui::EventResult::Handled || m_state.presentation.redraw) {
         set_needs_layout();
         set_needs_redraw();
     }
@@ -144,7 +144,7 @@ ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
 
 bool FileExplorerWidget::on_failure_pill(ui::Event const& event) const
 {
-    if (m_state.failures.empty() || !m_status_pill)
+    if (m_state.presentation.failures.empty() || !m_status_pill)
         return false;
     auto const* pressed = std::get_if<ui::PointerPressed>(&event);
     auto const* released = std::get_if<ui::PointerReleased>(&event);
@@ -168,24 +168,24 @@ ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)
         else if (key->is(ui::Key::Enter) && m_state.sheet->confirm)
             app::confirm_sheet(m_state);
     }
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
     return ui::EventResult::Handled;
 }
 
 ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
 {
-    if (m_state.load_error && !key.composing && (key.is(ui::Key::Enter) || key.is(ui::Key::Space))) {
+    if (m_state.location.load_error && !key.composing && (key.is(ui::Key::Enter) || key.is(ui::Key::Space))) {
         (void)run(cmd::Reload {});
         return ui::EventResult::Handled;
     }
     if (handle_focus_key(key) == ui::EventResult::Handled) {
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
         return ui::EventResult::Handled;
     }
     bool const primary = key.modifiers.primary();
     bool const shift = key.modifiers.shift;
     if (type_ahead(key)) {
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
         return ui::EventResult::Handled;
     }
     // Any other key ends the word being typed.
@@ -220,13 +220,13 @@ ui::EventResult FileExplorerWidget::handle_key(ui::KeyPressed const& key)
         m_toolbar->path_bar().begin_edit();
     else
         return ui::EventResult::Ignored;
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
     return ui::EventResult::Handled;
 }
 
 void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool absolute)
 {
-    auto const count = static_cast<std::ptrdiff_t>(m_state.entries.size());
+    auto const count = static_cast<std::ptrdiff_t>(m_state.location.entries.size());
     if (count == 0)
         return;
     std::ptrdiff_t target = 0;
@@ -236,18 +236,18 @@ void FileExplorerWidget::move_primary(std::ptrdiff_t step, bool extend, bool abs
         target = std::clamp(static_cast<std::ptrdiff_t>(*primary) + step, std::ptrdiff_t { 0 }, count - 1);
     m_state.selection.move_to(
         static_cast<std::size_t>(target), extend ? ui::MoveSelect::Extend : ui::MoveSelect::Replace);
-    m_state.reveal_primary = true;
+    m_state.presentation.reveal_primary = true;
 }
 
 std::size_t FileExplorerWidget::page_step() const
 {
     // The rows the viewport shows in full, less one: a page ends on the
     // last whole row, and the next page starts with the row it ended on.
-    if (!m_state.viewport_rect)
+    if (!m_state.presentation.viewport_rect)
         return 1;
     auto const scale = m_file_view->scale();
-    double const height = m_state.viewport_rect->height();
-    switch (m_state.view_mode) {
+    double const height = m_state.presentation.viewport_rect->height();
+    switch (m_state.view.view_mode) {
     case ViewMode::List: {
         double const rows = std::floor((height - views::list_header_height(scale)) / views::list_row_height(scale));
         return static_cast<std::size_t>(std::max(rows - 1, 1.0));
@@ -283,9 +283,9 @@ bool FileExplorerWidget::type_ahead(ui::KeyPressed const& key)
     m_typed += typed;
     m_typed_fresh = true;
     m_typed_lapses_at.reset();
-    if (auto found = model::find_by_prefix(m_state.entries, m_typed)) {
+    if (auto found = model::find_by_prefix(m_state.location.entries, m_typed)) {
         m_state.selection.select_only(*found);
-        m_state.reveal_primary = true;
+        m_state.presentation.reveal_primary = true;
     }
     return true;
 }
@@ -303,12 +303,12 @@ void FileExplorerWidget::drain_messages()
                        [&](toolbar::ExtractArchive const&) { (void)run(cmd::ExtractBrowsed {}); },
                        [&](path_bar::NavigateToPath const& go) { (void)run(cmd::OpenFolder { go.path }); },
                        [&](path_bar::NavigateToText const& go) {
-                           (void)run(cmd::OpenFolder {
-                               favorites::resolve_typed_path(m_state.current_path, go.text, m_state.home_folder) });
+                           (void)run(cmd::OpenFolder { favorites::resolve_typed_path(
+                               m_state.location.current_path, go.text, m_state.environment.home_folder) });
                        },
                    },
             message);
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
     }
     for (auto const& message : m_sidebar->take_messages()) {
         std::visit(Overloaded {
@@ -321,34 +321,34 @@ void FileExplorerWidget::drain_messages()
                        },
                    },
             message);
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
     }
     for (auto const& message : m_file_view->take_messages()) {
         std::visit(Overloaded {
                        [&](views::EntryClicked const& click) {
                            if (!click.index) {
                                (void)run(cmd::ClearSelection {});
-                               m_state.last_click.reset();
+                               m_state.pointer.last_click.reset();
                                return;
                            }
                            (void)run(cmd::ClickEntry { *click.index, views::click_select(click.modifiers) });
                            auto now = ui::Clock::now();
                            auto interval = ui::desktop().double_click_interval();
-                           if (m_state.last_click && m_state.last_click->first == *click.index
-                               && now - m_state.last_click->second < interval) {
-                               m_state.last_click.reset();
-                               if (*click.index < m_state.entries.size()) {
-                                   auto const& entry = m_state.entries[*click.index];
+                           if (m_state.pointer.last_click && m_state.pointer.last_click->first == *click.index
+                               && now - m_state.pointer.last_click->second < interval) {
+                               m_state.pointer.last_click.reset();
+                               if (*click.index < m_state.location.entries.size()) {
+                                   auto const& entry = m_state.location.entries[*click.index];
                                    (void)run(cmd::OpenEntry { entry.path, entry.opens_as_folder() });
                                }
                                return;
                            }
-                           m_state.last_click = { *click.index, now };
+                           m_state.pointer.last_click = { *click.index, now };
                        },
                        [&](views::SelectIndex const& select) { (void)run(cmd::SelectOnly { select.index }); },
                        [&](views::HeaderSortClicked const& sort) {
-                           if (sort.key == m_state.sort_key)
-                               (void)run(cmd::SetSortOrder { !m_state.sort_descending });
+                           if (sort.key == m_state.view.sort_key)
+                               (void)run(cmd::SetSortOrder { !m_state.view.sort_descending });
                            else
                                (void)run(cmd::SetSortKey { sort.key });
                        },
@@ -361,7 +361,7 @@ void FileExplorerWidget::drain_messages()
                        [&](views::RedrawNeeded const&) {},
                    },
             message);
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
     }
 }
 
@@ -394,12 +394,14 @@ ui::AccessNode FileExplorerWidget::accessibility() const
 
     ui::AccessNode root("files-root", ui::AccessRole::Window, i18n::translate("files-a11y-activity"));
     root.bounds = m_bounds;
-    root.description = i18n::translate_with("files-a11y-current-folder", { { "path", m_state.current_path.string() } });
-    if (m_state.load_error)
-        root.value = i18n::translate_with("files-a11y-load-error", { { "error", *m_state.load_error } });
-    else if (m_state.loading)
-        root.value = i18n::translate_with("files-loading-folder", { { "path", m_state.current_path.string() } });
-    else if (m_state.entries.empty())
+    root.description
+        = i18n::translate_with("files-a11y-current-folder", { { "path", m_state.location.current_path.string() } });
+    if (m_state.location.load_error)
+        root.value = i18n::translate_with("files-a11y-load-error", { { "error", *m_state.location.load_error } });
+    else if (m_state.location.loading)
+        root.value
+            = i18n::translate_with("files-loading-folder", { { "path", m_state.location.current_path.string() } });
+    else if (m_state.location.entries.empty())
         root.value = i18n::translate(is_trash_location(m_state) ? "files-empty-trash" : "files-empty-folder");
     else
         root.value = status_text(m_state);
@@ -413,9 +415,9 @@ ui::AccessNode FileExplorerWidget::accessibility() const
         root.children.push_back(m_rename_input.accessibility());
     if (m_menu.is_open())
         root.children.push_back(m_menu.accessibility());
-    if (m_state.load_error || m_state.loading) {
+    if (m_state.location.load_error || m_state.location.loading) {
         auto state = m_empty_state.accessibility();
-        if (m_state.load_error) {
+        if (m_state.location.load_error) {
             ui::AccessNode retry("files-retry-folder", ui::AccessRole::Button, i18n::translate("files-try-again"));
             retry.control_id = "files.retry";
             retry.actions = { "activate" };

@@ -15,16 +15,17 @@ namespace files::app {
 
 void FileExplorerWidget::refresh_children()
 {
-    m_toolbar->set_location(m_state.current_path);
-    m_toolbar->set_view_mode(m_state.view_mode);
+    m_toolbar->set_location(m_state.location.current_path);
+    m_toolbar->set_view_mode(m_state.view.view_mode);
     m_toolbar->set_inside_archive(is_archive_location(m_state));
-    m_toolbar->set_navigation(!m_state.back_list.empty(), !m_state.forward_list.empty(),
-        m_state.current_path.has_relative_path() && m_state.current_path.parent_path() != m_state.current_path);
-    m_sidebar->set_current_location(m_state.current_path);
-    m_file_view->set_view_mode(m_state.view_mode);
-    m_file_view->set_sort(m_state.sort_key, m_state.sort_descending);
+    m_toolbar->set_navigation(!m_state.location.back_list.empty(), !m_state.location.forward_list.empty(),
+        m_state.location.current_path.has_relative_path()
+            && m_state.location.current_path.parent_path() != m_state.location.current_path);
+    m_sidebar->set_current_location(m_state.location.current_path);
+    m_file_view->set_view_mode(m_state.view.view_mode);
+    m_file_view->set_sort(m_state.view.sort_key, m_state.view.sort_descending);
     m_file_view->set_column_set(is_trash_location(m_state) ? views::ColumnSet::Trash : views::ColumnSet::Folder);
-    m_file_view->set_scale({ item_scale(m_state.zoom_level), 1.0 });
+    m_file_view->set_scale({ item_scale(m_state.view.zoom_level), 1.0 });
     // The status pill floats over the bottom right corner, where the last
     // row's date is; scrolled to the end, that row stays above it.
     m_file_view->set_bottom_inset(m_bubble.pill_size("", 1.0).height + 2 * ui::StatusBubble::margin);
@@ -34,7 +35,7 @@ void FileExplorerWidget::refresh_children()
 void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& context)
 {
     m_bounds = bounds;
-    m_state.root_rect = bounds;
+    m_state.presentation.root_rect = bounds;
     refresh_children();
 
     double const toolbar_height = toolbar::FileToolbar::height;
@@ -48,9 +49,9 @@ void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& contex
     m_shell->apply_layout(shell_rect);
     reveal_primary();
 
-    bool const showing_listing = !m_state.loading && !m_state.load_error;
-    m_state.viewport_rect = showing_listing ? std::optional(m_scroll->bounds()) : std::nullopt;
-    m_state.content_rect = showing_listing ? std::optional(m_file_view->bounds()) : std::nullopt;
+    bool const showing_listing = !m_state.location.loading && !m_state.location.load_error;
+    m_state.presentation.viewport_rect = showing_listing ? std::optional(m_scroll->bounds()) : std::nullopt;
+    m_state.presentation.content_rect = showing_listing ? std::optional(m_file_view->bounds()) : std::nullopt;
     layout_states(context);
     layout_rename_input(context);
     m_laid_out = true;
@@ -59,10 +60,11 @@ void FileExplorerWidget::build_layout(ui::Rect bounds, ui::LayoutContext& contex
 
 void FileExplorerWidget::reveal_primary()
 {
-    if (!std::exchange(m_state.reveal_primary, false))
+    if (!std::exchange(m_state.presentation.reveal_primary, false))
         return;
     auto const primary = m_state.selection.primary();
-    if (!primary || *primary >= m_state.entries.size() || m_state.loading || m_state.load_error)
+    if (!primary || *primary >= m_state.location.entries.size() || m_state.location.loading
+        || m_state.location.load_error)
         return;
     auto const viewport = m_scroll->bounds();
     auto const item = m_file_view->item_rect(*primary);
@@ -70,8 +72,8 @@ void FileExplorerWidget::reveal_primary()
     // The list's header stays on top of the rows; the grid keeps its margin
     // above the first row of tiles in view.
     double const above
-        = m_state.view_mode == ViewMode::List ? views::list_header_height(scale) : views::grid_margin(scale);
-    double const below = m_state.view_mode == ViewMode::List ? 0 : views::grid_margin(scale);
+        = m_state.view.view_mode == ViewMode::List ? views::list_header_height(scale) : views::grid_margin(scale);
+    double const below = m_state.view.view_mode == ViewMode::List ? 0 : views::grid_margin(scale);
     double const offset = m_scroll->offset();
     // Content coordinates start at the viewport's top edge.
     double const top = item.top - viewport.top - above;
@@ -85,22 +87,24 @@ void FileExplorerWidget::reveal_primary()
 void FileExplorerWidget::apply_layout(ui::Rect bounds)
 {
     m_bounds = bounds;
-    m_state.root_rect = bounds;
+    m_state.presentation.root_rect = bounds;
 }
 
 void FileExplorerWidget::layout_states(ui::LayoutContext& context)
 {
     auto content = m_shell->content_rect();
-    if (m_state.load_error) {
+    if (m_state.location.load_error) {
         m_empty_state.set_content({ ui::Icon::Warning, i18n::translate("files-load-error-title"),
             i18n::translate_with("files-load-error-detail",
-                { { "path", folder_name(m_state.current_path) },
-                    { "error", m_state.load_error_reason.value_or(load_error_detail(*m_state.load_error)) } }),
+                { { "path", folder_name(m_state.location.current_path) },
+                    { "error",
+                        m_state.location.load_error_reason.value_or(
+                            load_error_detail(*m_state.location.load_error)) } }),
             i18n::translate("files-try-again") });
-    } else if (m_state.loading) {
+    } else if (m_state.location.loading) {
         m_empty_state.set_content({ std::nullopt, i18n::translate("files-loading-title"),
             i18n::translate_with(
-                "files-loading-detail", { { "path", shorten_path(m_state.current_path.string(), 36) } }),
+                "files-loading-detail", { { "path", shorten_path(m_state.location.current_path.string(), 36) } }),
             std::nullopt });
     } else {
         return;
@@ -119,7 +123,7 @@ void FileExplorerWidget::layout_states(ui::LayoutContext& context)
     auto center = content.center();
     ui::Rect spinner { center.x - 14, center.y - 62 - 14, center.x + 14, center.y - 62 + 14 };
     m_spinner.build_layout(spinner, context);
-    m_spinner.set_active(m_state.loading);
+    m_spinner.set_active(m_state.location.loading);
 }
 
 }

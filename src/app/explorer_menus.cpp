@@ -43,8 +43,8 @@ MenuContext FileExplorerWidget::menu_context() const
 
 std::vector<std::filesystem::path> FileExplorerWidget::current_templates() const
 {
-    if (m_state.templates_folder)
-        return fileops::list_templates(*m_state.templates_folder);
+    if (m_state.environment.templates_folder)
+        return fileops::list_templates(*m_state.environment.templates_folder);
     return {};
 }
 
@@ -78,7 +78,7 @@ void FileExplorerWidget::show_menu(std::vector<MenuEntry> const& entries, ui::Po
         m_menu.push(std::move(item));
     }
     m_menu.open_at(at, m_menu_from_keyboard ? ui::MenuHighlight::FirstItem : ui::MenuHighlight::None);
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
     set_needs_redraw();
 }
 
@@ -129,15 +129,15 @@ ui::Point FileExplorerWidget::favourite_menu_anchor(std::filesystem::path const&
     // At the pointer when it is over the favourite's row (a secondary click),
     // else below the row (assistive technology asked).
     auto const& geometry = m_sidebar->geometry();
-    for (std::size_t i = 0; i < m_state.favourites.size() && i < geometry.favourite_count; ++i) {
-        if (!base::same_path(m_state.favourites[i].path.native(), favourite.native()))
+    for (std::size_t i = 0; i < m_state.environment.favourites.size() && i < geometry.favourite_count; ++i) {
+        if (!base::same_path(m_state.environment.favourites[i].path.native(), favourite.native()))
             continue;
         auto const row = geometry.rows[i];
-        if (row.contains(m_state.last_cursor))
-            return m_state.last_cursor;
+        if (row.contains(m_state.pointer.last_cursor))
+            return m_state.pointer.last_cursor;
         return { row.left + 24, row.bottom };
     }
-    return m_state.last_cursor;
+    return m_state.pointer.last_cursor;
 }
 
 void FileExplorerWidget::open_properties() { app::open_properties(m_state); }
@@ -148,9 +148,9 @@ void FileExplorerWidget::open_keyboard_context_menu()
     // when nothing is selected.
     ui::Point at { m_shell->content_rect().left + 24, m_shell->content_rect().top + 24 };
     auto primary = m_state.selection.primary();
-    if (primary && *primary < m_state.entries.size() && m_state.viewport_rect) {
-        auto row = m_file_view->item_rect(*primary).translated(0, -m_state.scroll_offset->y);
-        auto const& viewport = *m_state.viewport_rect;
+    if (primary && *primary < m_state.location.entries.size() && m_state.presentation.viewport_rect) {
+        auto row = m_file_view->item_rect(*primary).translated(0, -m_state.presentation.scroll_offset->y);
+        auto const& viewport = *m_state.presentation.viewport_rect;
         at = { std::min(row.left + 48, row.right), std::clamp(row.bottom, viewport.top, viewport.bottom) };
     }
     m_menu_from_keyboard = true;
@@ -168,7 +168,7 @@ ui::EventResult FileExplorerWidget::handle_menu_event(ui::Event const& event)
     if (!m_menu.is_open())
         m_menu_commands.clear();
     if (result == ui::EventResult::Handled)
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
     return result;
 }
 

@@ -28,8 +28,8 @@ void FileExplorerWidget::layout_rename_input(ui::LayoutContext& context)
 {
     std::optional<std::size_t> target;
     if (m_state.rename) {
-        for (std::size_t i = 0; i < m_state.entries.size(); ++i) {
-            if (base::same_path(m_state.entries[i].path, m_state.rename->target.native()))
+        for (std::size_t i = 0; i < m_state.location.entries.size(); ++i) {
+            if (base::same_path(m_state.location.entries[i].path, m_state.rename->target.native()))
                 target = i;
         }
     }
@@ -37,7 +37,7 @@ void FileExplorerWidget::layout_rename_input(ui::LayoutContext& context)
     if (!m_state.rename || !*m_editor_cell)
         return;
     // The cell is in the file view's scrolled coordinates.
-    auto cell = (*m_editor_cell)->translated(0, -m_state.scroll_offset->y);
+    auto cell = (*m_editor_cell)->translated(0, -m_state.presentation.scroll_offset->y);
     m_rename_input.build_layout(cell, context);
     m_rename_input.apply_layout(cell);
 }
@@ -56,7 +56,7 @@ ui::EventResult FileExplorerWidget::handle_rename_event(ui::Event const& event)
     }
     if (!m_state.rename)
         m_rename_input.set_focus(false);
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
     return std::holds_alternative<ui::KeyPressed>(event) ? ui::EventResult::Handled : result;
 }
 

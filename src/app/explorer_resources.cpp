@@ -70,7 +70,7 @@ namespace {
 
     bool is_favourite(ExplorerState const& state, std::filesystem::path const& path)
     {
-        for (auto const& favourite : state.favourites) {
+        for (auto const& favourite : state.environment.favourites) {
             if (base::same_path(favourite.path.native(), path.native()))
                 return true;
         }
@@ -80,7 +80,8 @@ namespace {
     ui::Resource folder_resource(ExplorerState const& state)
     {
         bool const folder = current_folder_exists(state);
-        ui::Resource resource("files.folder", command::folder_address(state.current_path), state.current_path.string());
+        ui::Resource resource(
+            "files.folder", command::folder_address(state.location.current_path), state.location.current_path.string());
         auto refresh = ActionSpec("refresh", "Refresh folder", "files.refresh").execution(InvocationKind::Effect);
         if (!folder)
             refresh.unavailable("location_missing", "The current folder no longer exists");
@@ -106,7 +107,7 @@ namespace {
         resource.with_action(folder_command("zoom-out", "Decrease item size", "zoom-out", InvocationKind::Navigation));
         resource.with_action(
             folder_command("keyboard-shortcuts", "Keyboard shortcuts", "shortcuts", InvocationKind::Navigation));
-        auto favourite = is_favourite(state, state.current_path)
+        auto favourite = is_favourite(state, state.location.current_path)
             ? folder_command("remove-favorite", "Remove from Favourites", "remove-favorite", InvocationKind::Effect)
             : folder_command("add-favorite", "Add to Favourites", "add-favorite", InvocationKind::Effect);
         if (!folder)
@@ -128,7 +129,7 @@ namespace {
                 ActionSpec("undo-trash", i18n::translate("files-undo-move-trash"), "files.folder-command")
                     .with_payload(json_string("undo-trash"))
                     .execution(InvocationKind::Effect));
-        if (!state.failures.empty())
+        if (!state.presentation.failures.empty())
             resource.with_action(
                 ActionSpec("failure-details", i18n::translate("files-failure-details-action"), "files.folder-command")
                     .with_payload(json_string("failure-details"))
@@ -277,7 +278,7 @@ namespace {
     {
         std::vector<ui::Resource> resources;
         resources.push_back(folder_resource(state));
-        if (auto const& folder = state.templates_folder) {
+        if (auto const& folder = state.environment.templates_folder) {
             bool const can_create = current_folder_exists(state);
             for (auto const& template_path : fileops::list_templates(*folder)) {
                 auto label = resolve_message(fileops::template_label(template_path));
@@ -291,8 +292,8 @@ namespace {
                         .with_action(create));
             }
         }
-        for (auto& place :
-            places_sidebar::place_resources(favorites::sidebar_places(state.favourites, state.system_places)))
+        for (auto& place : places_sidebar::place_resources(
+                 favorites::sidebar_places(state.environment.favourites, state.environment.system_places)))
             resources.push_back(std::move(place));
         return resources;
     }
@@ -305,12 +306,12 @@ namespace {
             : m_in_trash(is_trash_location(state))
         {
             auto leading = leading_resources(state);
-            m_total = leading.size() + state.entries.size();
+            m_total = leading.size() + state.location.entries.size();
             auto const span = ui::resource_span(m_total, offset, limit);
             m_offset = span.begin;
             for (std::size_t i = span.begin; i < std::min(span.end, leading.size()); ++i)
                 m_leading.push_back(std::move(leading[i]));
-            m_entries = EntryFactsCopy(state.entries, std::max(span.begin, leading.size()) - leading.size(),
+            m_entries = EntryFactsCopy(state.location.entries, std::max(span.begin, leading.size()) - leading.size(),
                 std::max(span.end, leading.size()) - leading.size());
         }
 
@@ -347,7 +348,7 @@ std::string entry_address(model::Entry const& entry) { return address_of(entry.w
 
 ui::Resource entry_resource(ExplorerState const& state, std::size_t index)
 {
-    return entry_resource_with(EntryFacts(state.entries[index]), EntryLabels {}, is_trash_location(state));
+    return entry_resource_with(EntryFacts(state.location.entries[index]), EntryLabels {}, is_trash_location(state));
 }
 
 std::unique_ptr<ui::ResourceWindow> explorer_resource_window(

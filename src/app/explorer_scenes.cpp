@@ -11,11 +11,11 @@ namespace files::app {
 
 void FileExplorerWidget::begin_rename_at(std::size_t index)
 {
-    if (index >= m_state.entries.size())
+    if (index >= m_state.location.entries.size())
         return;
     m_state.selection.select_only(index);
     (void)run(cmd::BeginRename {});
-    m_state.redraw = true;
+    m_state.presentation.redraw = true;
     set_needs_layout();
 }
 
@@ -30,13 +30,13 @@ std::optional<ui::Rect> FileExplorerWidget::sidebar_row(std::size_t row) const
 bool FileExplorerWidget::begin_entry_drag_over(std::filesystem::path const& path, ui::Point pointer)
 {
     std::optional<std::size_t> index;
-    for (std::size_t i = 0; i < m_state.entries.size() && !index; ++i) {
-        if (base::same_path(m_state.entries[i].path, path.native()))
+    for (std::size_t i = 0; i < m_state.location.entries.size() && !index; ++i) {
+        if (base::same_path(m_state.location.entries[i].path, path.native()))
             index = i;
     }
     if (!index)
         return false;
-    begin_drag(*index, m_state.entries[*index].path);
+    begin_drag(*index, m_state.location.entries[*index].path);
     if (!m_state.drag)
         return false;
     // The move that carries the drag to the pointer finds the drop target

@@ -79,8 +79,8 @@ struct FeatureState {
     collaboration::TrustedIdentities identities;
 };
 
-struct ExplorerState {
-    // Location and listing.
+// Where the explorer is and what the folder there holds.
+struct LocationState {
     std::filesystem::path current_path { "/" };
     std::vector<model::Entry> entries;
     std::optional<std::string> load_error;
@@ -104,31 +104,31 @@ struct ExplorerState {
     std::vector<std::filesystem::path> back_list;
     std::vector<std::filesystem::path> forward_list;
     ui::Clock::time_point next_refresh_at {};
+};
 
-    // View settings.
+// How the listing is shown: the person's choices, kept per window.
+struct ViewSettings {
     ViewMode view_mode { ViewMode::List };
     model::SortKey sort_key { model::SortKey::Name };
     bool sort_descending { false };
     bool show_hidden { false };
     int zoom_level { 0 };
 
-    // Selection and pointer.
-    ui::SelectionModel selection;
+    model::SortOrder sort_order() const
+    {
+        return sort_descending ? model::SortOrder::Descending : model::SortOrder::Ascending;
+    }
+};
+
+// What the pointer last did over the file view.
+struct PointerState {
+    // The entry last clicked and when, to tell a double click.
     std::optional<std::pair<std::size_t, ui::Clock::time_point>> last_click;
-    ui::Point press_position;
     ui::Point last_cursor;
-    // Scroll the primary entry into view at the next layout: set when the
-    // keyboard moves it and when a command selects what it made or left.
-    bool reveal_primary { false };
+};
 
-    // Editing, dragging and the clipboard.
-    std::optional<RenameSession> rename;
-    std::optional<DragSession> drag;
-    fileops::Clipboard clipboard;
-    // What the last move to Trash moved, while it can still be undone.
-    std::optional<fileops::TrashUndo> trash_undo;
-
-    // Status and presentation.
+// The status line and what the next frame needs to know.
+struct Presentation {
     std::optional<std::string> notice;
     // Counts every notice set, so a command can tell whether it set one.
     std::uint64_t notice_serial { 0 };
@@ -136,20 +136,19 @@ struct ExplorerState {
     // operation or navigation.
     std::vector<FailureDetail> failures;
     bool redraw { true };
+    // Scroll the primary entry into view at the next layout: set when the
+    // keyboard moves it and when a command selects what it made or left.
+    bool reveal_primary { false };
     // Shared with the scroll container so the offset survives its rebuilds.
     std::shared_ptr<ui::ScrollOffset> scroll_offset { std::make_shared<ui::ScrollOffset>() };
     ui::Rect root_rect;
     std::optional<ui::Rect> viewport_rect;
     std::optional<ui::Rect> content_rect;
+};
 
-    // The one modal sheet, and the effect invoked from outside that is not
-    // yet taken (at most one).
-    std::optional<Sheet> sheet;
-    std::optional<EffectInFlight> effect;
-
-    FeatureState features;
-
-    // Environment.
+// Facts about the desktop and the person's places, read when the explorer is
+// built and refreshed where noted.
+struct EnvironmentState {
     std::vector<favorites::Favourite> favourites;
     favorites::PlaceContext place_context;
     std::vector<favorites::Place> system_places;
@@ -165,11 +164,31 @@ struct ExplorerState {
     // Polled at every refresh: tells whether a workspace root's record index
     // changed since the last pass.
     model::RecordIndexWatcher record_index;
+};
 
-    model::SortOrder sort_order() const
-    {
-        return sort_descending ? model::SortOrder::Descending : model::SortOrder::Ascending;
-    }
+struct ExplorerState {
+    LocationState location;
+    ViewSettings view;
+    ui::SelectionModel selection;
+    PointerState pointer;
+
+    // Editing, dragging and the clipboard.
+    std::optional<RenameSession> rename;
+    std::optional<DragSession> drag;
+    fileops::Clipboard clipboard;
+    // What the last move to Trash moved, while it can still be undone.
+    std::optional<fileops::TrashUndo> trash_undo;
+
+    Presentation presentation;
+
+    // The one modal sheet, and the effect invoked from outside that is not
+    // yet taken (at most one).
+    std::optional<Sheet> sheet;
+    std::optional<EffectInFlight> effect;
+
+    FeatureState features;
+    EnvironmentState environment;
+
     bool is_live { true }; // false inside screenshot scenes
 
     // The paths of the selected entries, in selection order.

@@ -26,18 +26,19 @@ std::optional<ui::TooltipTarget> FileExplorerWidget::tooltip_target() const
 {
     if (!m_pointer_inside || m_state.sheet || m_menu.is_open() || m_state.drag || m_state.rename)
         return std::nullopt;
-    auto const cursor = m_state.last_cursor;
+    auto const cursor = m_state.pointer.last_cursor;
     for (auto const* child : std::as_const(*m_toolbar).children()) {
         auto const* button = dynamic_cast<toolbar::ToolbarButton const*>(child);
         if (button && button->label_display() == toolbar::LabelDisplay::IconOnly && button->bounds().contains(cursor))
             return ui::TooltipTarget { button->control_id(), button->label(), button->bounds() };
     }
-    if (!m_state.viewport_rect || !m_state.viewport_rect->contains(cursor))
+    if (!m_state.presentation.viewport_rect || !m_state.presentation.viewport_rect->contains(cursor))
         return std::nullopt;
     auto const& cut = m_file_view->hovered_cut_label();
     if (!cut)
         return std::nullopt;
-    auto const label = cut->rect.translated(0, -m_state.scroll_offset->y).intersected(*m_state.viewport_rect);
+    auto const label = cut->rect.translated(0, -m_state.presentation.scroll_offset->y)
+                           .intersected(*m_state.presentation.viewport_rect);
     return ui::TooltipTarget { "entry:" + cut->path, cut->name, label };
 }
 

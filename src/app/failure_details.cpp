@@ -75,15 +75,16 @@ std::vector<FailureDetail> failure_details(std::vector<fileops::TransferFailure>
 
 void remember_failures(ExplorerState& state, std::vector<FailureDetail> failures)
 {
-    state.failures = std::move(failures);
-    if (state.failures.empty() || !state.notice)
+    state.presentation.failures = std::move(failures);
+    if (state.presentation.failures.empty() || !state.presentation.notice)
         return;
-    auto const& reason = state.failures.front().text;
+    auto const& reason = state.presentation.failures.front().text;
     // A notice that already ends with the reason says it once.
-    if (state.notice->ends_with(reason))
+    if (state.presentation.notice->ends_with(reason))
         return;
-    set_notice(
-        state, i18n::translate_with("files-notice-reason", { { "notice", *state.notice }, { "reason", reason } }));
+    set_notice(state,
+        i18n::translate_with(
+            "files-notice-reason", { { "notice", *state.presentation.notice }, { "reason", reason } }));
 }
 
 bool trash_can_record(std::filesystem::path const& item)

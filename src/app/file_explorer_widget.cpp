@@ -49,42 +49,46 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     , m_retry("files.retry", i18n::translate("files-try-again"), ui::ButtonStyle::Emphasised)
     , m_spinner(i18n::translate("files-loading"))
 {
-    m_state.config_folder = std::move(environment.config_folder);
-    m_state.home_folder = std::move(environment.home_folder);
-    m_state.workspace_roots = std::move(environment.workspace_roots);
-    m_state.place_context = std::move(environment.place_context);
-    m_state.trash_folder = std::move(environment.trash_folder);
-    m_state.templates_folder = std::move(environment.templates_folder);
-    m_state.trusted_identities_file = std::move(environment.trusted_identities_file);
+    m_state.environment.config_folder = std::move(environment.config_folder);
+    m_state.environment.home_folder = std::move(environment.home_folder);
+    m_state.environment.workspace_roots = std::move(environment.workspace_roots);
+    m_state.environment.place_context = std::move(environment.place_context);
+    m_state.environment.trash_folder = std::move(environment.trash_folder);
+    m_state.environment.templates_folder = std::move(environment.templates_folder);
+    m_state.environment.trusted_identities_file = std::move(environment.trusted_identities_file);
     m_state.is_live = environment.live;
-    m_state.current_path = environment.start_location;
-    m_state.favourites = favorites::load_favourites(m_state.config_folder, m_state.place_context);
-    m_state.system_places = favorites::system_places(m_state.trash_folder);
-    m_state.load_hooks.list_archive = list_archive_location;
+    m_state.location.current_path = environment.start_location;
+    m_state.environment.favourites
+        = favorites::load_favourites(m_state.environment.config_folder, m_state.environment.place_context);
+    m_state.environment.system_places = favorites::system_places(m_state.environment.trash_folder);
+    m_state.location.load_hooks.list_archive = list_archive_location;
     if (environment.background_listing)
-        m_state.load_hooks.wake = [] { ui::desktop().wake(); };
-    m_state.zoom_level = read_zoom_level(m_state.config_folder);
+        m_state.location.load_hooks.wake = [] { ui::desktop().wake(); };
+    m_state.view.zoom_level = read_zoom_level(m_state.environment.config_folder);
     (void)refresh_identities(m_state);
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
-    m_state.loading = true;
-    m_state.next_refresh_at = ui::Clock::time_point::max();
+    m_state.location.loading = true;
+    m_state.location.next_refresh_at = ui::Clock::time_point::max();
     (void)start_listing(m_state, listing_request(m_state, ListingKind::Load), { {}, true });
 
-    m_toolbar = std::make_unique<toolbar::FileToolbar>(m_state.workspace_roots, m_state.home_folder);
-    auto sidebar = std::make_unique<places_sidebar::PlacesSidebar>(m_state.favourites, m_state.system_places);
+    m_toolbar
+        = std::make_unique<toolbar::FileToolbar>(m_state.environment.workspace_roots, m_state.environment.home_folder);
+    auto sidebar = std::make_unique<places_sidebar::PlacesSidebar>(
+        m_state.environment.favourites, m_state.environment.system_places);
     m_sidebar = sidebar.get();
-    auto file_view = std::make_unique<views::FileView>(m_state.entries, m_state.selection);
+    auto file_view = std::make_unique<views::FileView>(m_state.location.entries, m_state.selection);
     m_drop_targets = std::make_shared<std::vector<views::DropTarget>>();
-    m_thumbnails = services::ThumbnailService::create(services::thumbnail_cache_folder(m_state.config_folder));
+    m_thumbnails
+        = services::ThumbnailService::create(services::thumbnail_cache_folder(m_state.environment.config_folder));
     file_view->set_thumbnails(m_thumbnails);
     m_editor_cell = std::make_shared<std::optional<ui::Rect>>();
     file_view->set_editor_cell(m_editor_cell);
     file_view->set_drop_targets(m_drop_targets);
     m_file_view = file_view.get();
     auto scroll = std::make_unique<ui::Scrollable>(std::move(file_view));
-    scroll->with_persisted_offset(m_state.scroll_offset);
+    scroll->with_persisted_offset(m_state.presentation.scroll_offset);
     m_scroll = scroll.get();
     m_shell = ui::NavShell::sidebar_over_content(std::move(sidebar), std::move(scroll), 640);
     focus(FocusRegion::FileView);
@@ -116,7 +120,7 @@ CommandOutcome FileExplorerWidget::run(Command const& command)
         open_sort_menu();
         break;
     case FollowUp::NewFileMenu:
-        open_templates_menu(m_state.last_cursor);
+        open_templates_menu(m_state.pointer.last_cursor);
         break;
     }
     return outcome;
@@ -140,13 +144,13 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
         m_typed.clear();
         m_typed_lapses_at.reset();
     }
-    if (frame.now >= m_state.next_refresh_at) {
-        m_state.next_refresh_at = frame.now + model::refresh_interval(m_state.entries.size());
-        (void)m_state.record_index.poll(m_state.workspace_roots);
+    if (frame.now >= m_state.location.next_refresh_at) {
+        m_state.location.next_refresh_at = frame.now + model::refresh_interval(m_state.location.entries.size());
+        (void)m_state.environment.record_index.poll(m_state.environment.workspace_roots);
         if (refresh_identities(m_state))
             set_needs_redraw();
         // One read at a time: a load or re-read still running is not doubled.
-        if (!m_state.rename && !m_state.drag && !m_state.listing && !m_state.loading) {
+        if (!m_state.rename && !m_state.drag && !m_state.location.listing && !m_state.location.loading) {
             if (start_listing(m_state, listing_request(m_state, ListingKind::Reread)))
                 set_needs_redraw();
         }
@@ -175,7 +179,7 @@ std::unique_ptr<ui::ResourceWindow> FileExplorerWidget::resource_window(std::siz
 std::vector<ui::SearchCatalog> FileExplorerWidget::search_catalogs() const
 {
     return { places_sidebar::places_search_catalog(
-        favorites::sidebar_places(m_state.favourites, m_state.system_places)) };
+        favorites::sidebar_places(m_state.environment.favourites, m_state.environment.system_places)) };
 }
 
 ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocation)
@@ -200,7 +204,7 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     if (!result.is_not_handled()) {
         drain_messages();
         adopt_shell_focus();
-        m_state.redraw = true;
+        m_state.presentation.redraw = true;
         set_needs_layout();
         set_needs_redraw();
     }
@@ -239,14 +243,14 @@ bool FileExplorerWidget::needs_idle_sync() const { return m_shell->needs_idle_sy
 
 bool FileExplorerWidget::needs_animation_frame() const
 {
-    bool const command_reading = m_state.listing && m_state.listing->after_command;
-    return m_state.loading || command_reading || m_shell->needs_animation_frame()
+    bool const command_reading = m_state.location.listing && m_state.location.listing->after_command;
+    return m_state.location.loading || command_reading || m_shell->needs_animation_frame()
         || m_bubble.needs_animation_frame(ui::Clock::now());
 }
 
 std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() const
 {
-    auto deadline = ui::earliest(m_state.next_refresh_at, m_shell->next_wake_deadline());
+    auto deadline = ui::earliest(m_state.location.next_refresh_at, m_shell->next_wake_deadline());
     deadline = ui::earliest(deadline, m_typed_lapses_at);
     deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
@@ -256,18 +260,18 @@ std::optional<std::string> FileExplorerWidget::window_title() const { return app
 
 std::optional<std::string> FileExplorerWidget::observer_snapshot() const
 {
-    native_observer::SnapshotInput input { m_state.current_path, m_state.entries, m_state.selection };
-    input.loading = m_state.loading;
+    native_observer::SnapshotInput input { m_state.location.current_path, m_state.location.entries, m_state.selection };
+    input.loading = m_state.location.loading;
     input.thumbnail_pending = m_thumbnails ? std::optional(m_thumbnails->pending()) : std::nullopt;
-    input.has_error = m_state.load_error.has_value();
-    input.offset = { m_state.scroll_offset->x, m_state.scroll_offset->y };
-    input.last_cursor = m_state.last_cursor;
-    input.root_rect = m_state.root_rect;
-    input.viewport_rect = m_state.viewport_rect;
-    input.content_rect = m_state.content_rect;
-    input.view_mode = m_state.view_mode;
-    input.sort_key = m_state.sort_key;
-    input.sort_descending = m_state.sort_descending;
+    input.has_error = m_state.location.load_error.has_value();
+    input.offset = { m_state.presentation.scroll_offset->x, m_state.presentation.scroll_offset->y };
+    input.last_cursor = m_state.pointer.last_cursor;
+    input.root_rect = m_state.presentation.root_rect;
+    input.viewport_rect = m_state.presentation.viewport_rect;
+    input.content_rect = m_state.presentation.content_rect;
+    input.view_mode = m_state.view.view_mode;
+    input.sort_key = m_state.view.sort_key;
+    input.sort_descending = m_state.view.sort_descending;
     return native_observer::observer_snapshot(input);
 }
 

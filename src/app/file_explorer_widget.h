@@ -76,7 +76,7 @@ public:
     ExplorerState const& state() const { return m_state; }
     // For callers that arrange a state directly (screenshot scenes, tests).
     ExplorerState& mutable_state() { return m_state; }
-    LoadHooks& load_hooks() { return m_state.load_hooks; }
+    LoadHooks& load_hooks() { return m_state.location.load_hooks; }
     std::shared_ptr<services::ThumbnailService> const& thumbnails() const { return m_thumbnails; }
 
     // Runs a command as a key or a menu item does: a failure that set no

@@ -6,10 +6,11 @@ namespace files::app {
 
 bool refresh_identities(ExplorerState& state)
 {
-    if (!state.trusted_identities_file
-        || !collaboration::refresh_trusted_identities(state.features.identities, *state.trusted_identities_file))
+    if (!state.environment.trusted_identities_file
+        || !collaboration::refresh_trusted_identities(
+            state.features.identities, *state.environment.trusted_identities_file))
         return false;
-    state.redraw = true;
+    state.presentation.redraw = true;
     return true;
 }
 

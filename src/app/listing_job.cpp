@@ -54,40 +54,40 @@ namespace {
         if (!result.recovered.empty())
             set_notice(state, std::move(result.recovered));
         if (result.listed) {
-            discard_listing(std::exchange(state.entries, std::move(*result.listed)));
-            state.listing_digest = result.digest;
+            discard_listing(std::exchange(state.location.entries, std::move(*result.listed)));
+            state.location.listing_digest = result.digest;
             // The order asked for may have changed while the worker read.
-            if (flight.sort_key != state.sort_key || flight.order != state.sort_order())
-                model::sort_entries(state.entries, state.sort_key, state.sort_order());
+            if (flight.sort_key != state.view.sort_key || flight.order != state.view.sort_order())
+                model::sort_entries(state.location.entries, state.view.sort_key, state.view.sort_order());
         } else if (flight.quiet_failure) {
-            discard_listing(std::move(state.entries));
-            state.entries.clear();
-            state.listing_digest.reset();
+            discard_listing(std::move(state.location.entries));
+            state.location.entries.clear();
+            state.location.listing_digest.reset();
         } else {
-            discard_listing(std::move(state.entries));
+            discard_listing(std::move(state.location.entries));
             set_load_failure(state, result.listed.error());
-            state.listing_digest.reset();
+            state.location.listing_digest.reset();
         }
-        if (!state.load_error && result.inside_archive)
+        if (!state.location.load_error && result.inside_archive)
             set_notice(state, i18n::translate("files-archive-read-only"));
-        state.loading = false;
-        ++state.load_generation;
-        ++state.listing_serial;
-        state.redraw = true;
+        state.location.loading = false;
+        ++state.location.load_generation;
+        ++state.location.listing_serial;
+        state.presentation.redraw = true;
         // Counted from the end of the load, so a long load is not followed
         // by a second one at once.
-        state.next_refresh_at = ui::Clock::now() + model::refresh_interval(state.entries.size());
-        if (!state.load_error)
+        state.location.next_refresh_at = ui::Clock::now() + model::refresh_interval(state.location.entries.size());
+        if (!state.location.load_error)
             select_after(state, flight);
         return true;
     }
 
     bool apply_reread(ExplorerState& state, ListingInFlight const& flight, ListingResult result)
     {
-        if (flight.serial != state.listing_serial) {
+        if (flight.serial != state.location.listing_serial) {
             // The listing was re-sorted or replaced while this read ran: read
             // again at the next chance rather than showing a stale order.
-            state.next_refresh_at = ui::Clock::now();
+            state.location.next_refresh_at = ui::Clock::now();
             return false;
         }
         if (result.unchanged || !result.listed) {
@@ -97,21 +97,22 @@ namespace {
         auto& fresh = *result.listed;
         // Where both sides carry a digest it tells; elsewhere (the Trash)
         // the entries are compared.
-        bool const unchanged
-            = result.digest && state.listing_digest ? *result.digest == *state.listing_digest : fresh == state.entries;
+        bool const unchanged = result.digest && state.location.listing_digest
+            ? *result.digest == *state.location.listing_digest
+            : fresh == state.location.entries;
         if (unchanged) {
             discard_listing(std::move(fresh));
             select_after(state, flight);
             return false;
         }
-        auto remembered
-            = model::remember_selection(state.entries, { state.selection.selected(), state.selection.primary() });
-        discard_listing(std::exchange(state.entries, std::move(fresh)));
-        state.listing_digest = result.digest;
-        ++state.listing_serial;
-        auto remapped = model::remap_selection(remembered, state.entries);
+        auto remembered = model::remember_selection(
+            state.location.entries, { state.selection.selected(), state.selection.primary() });
+        discard_listing(std::exchange(state.location.entries, std::move(fresh)));
+        state.location.listing_digest = result.digest;
+        ++state.location.listing_serial;
+        auto remapped = model::remap_selection(remembered, state.location.entries);
         state.selection.assign(remapped.selected, remapped.primary);
-        state.redraw = true;
+        state.presentation.redraw = true;
         select_after(state, flight);
         return true;
     }
@@ -167,18 +168,18 @@ ListingRequest listing_request(ExplorerState const& state, ListingKind kind)
 {
     ListingRequest request;
     request.kind = kind;
-    request.path = state.current_path;
-    request.trash = is_trash_folder(state, state.current_path);
-    request.show_hidden = state.show_hidden;
-    request.sort_key = state.sort_key;
-    request.order = state.sort_order();
-    request.workspace_roots = state.workspace_roots;
+    request.path = state.location.current_path;
+    request.trash = is_trash_folder(state, state.location.current_path);
+    request.show_hidden = state.view.show_hidden;
+    request.sort_key = state.view.sort_key;
+    request.order = state.view.sort_order();
+    request.workspace_roots = state.environment.workspace_roots;
     switch (kind) {
     case ListingKind::Load:
-        request.list_archive = state.load_hooks.list_archive;
+        request.list_archive = state.location.load_hooks.list_archive;
         break;
     case ListingKind::Reread:
-        request.known_digest = state.listing_digest;
+        request.known_digest = state.location.listing_digest;
         break;
     }
     return request;
@@ -197,10 +198,10 @@ bool apply_listing(ExplorerState& state, ListingInFlight const& flight, ListingR
 
 void cancel_listing(ExplorerState& state)
 {
-    if (!state.listing)
+    if (!state.location.listing)
         return;
-    state.listing->stop.request_stop();
-    state.listing.reset();
+    state.location.listing->stop.request_stop();
+    state.location.listing.reset();
 }
 
 bool start_listing(ExplorerState& state, ListingRequest request, ListingOptions options)
@@ -208,33 +209,33 @@ bool start_listing(ExplorerState& state, ListingRequest request, ListingOptions 
     cancel_listing(state);
     ListingInFlight flight;
     flight.kind = request.kind;
-    flight.serial = state.listing_serial;
+    flight.serial = state.location.listing_serial;
     flight.sort_key = request.sort_key;
     flight.order = request.order;
     flight.select_after = std::move(options.select_after);
     flight.quiet_failure = options.quiet_failure;
     flight.after_command = options.after_command;
-    if (options.at_once || !state.load_hooks.wake) {
+    if (options.at_once || !state.location.load_hooks.wake) {
         auto result = run_listing(request, {});
         return apply_listing(state, flight, std::move(result));
     }
-    flight.slot = base::ResultSlot<ListingResult>::create(state.load_hooks.wake);
+    flight.slot = base::ResultSlot<ListingResult>::create(state.location.load_hooks.wake);
     run_detached([slot = flight.slot, request = std::move(request), stop = flight.stop.get_token()] {
         (void)slot->fill(run_listing(request, stop));
     });
-    state.listing = std::move(flight);
+    state.location.listing = std::move(flight);
     return false;
 }
 
 bool poll_listing(ExplorerState& state)
 {
-    if (!state.listing)
+    if (!state.location.listing)
         return false;
-    auto result = state.listing->slot->take();
+    auto result = state.location.listing->slot->take();
     if (!result)
         return false;
-    auto flight = std::move(*state.listing);
-    state.listing.reset();
+    auto flight = std::move(*state.location.listing);
+    state.location.listing.reset();
     return apply_listing(state, flight, std::move(*result));
 }
 

@@ -27,16 +27,16 @@ namespace {
     {
         std::vector<model::Entry const*> selected;
         for (auto index : state.selection.selected()) {
-            if (index < state.entries.size())
-                selected.push_back(&state.entries[index]);
+            if (index < state.location.entries.size())
+                selected.push_back(&state.location.entries[index]);
         }
         return selected;
     }
 
     bool current_is_favourite(ExplorerState const& state)
     {
-        return std::ranges::any_of(state.favourites, [&](favorites::Favourite const& favourite) {
-            return base::same_path(favourite.path.native(), state.current_path.native());
+        return std::ranges::any_of(state.environment.favourites, [&](favorites::Favourite const& favourite) {
+            return base::same_path(favourite.path.native(), state.location.current_path.native());
         });
     }
 
@@ -65,7 +65,7 @@ namespace {
     {
         auto const selected = selected_entries(state);
         auto const primary = state.selection.primary();
-        bool const has_primary = primary && *primary < state.entries.size();
+        bool const has_primary = primary && *primary < state.location.entries.size();
         entries.push_back(
             item("files-menu-open", has_primary ? std::optional<Command>(cmd::OpenPrimary {}) : std::nullopt));
         entries.push_back(item("files-menu-rename", cmd::BeginRename {}));
@@ -102,11 +102,12 @@ namespace {
             entries.push_back(item("files-menu-add-favourite", cmd::AddFavourite { selected.front()->path }));
         } else if (current_is_favourite(state)) {
             entries.push_back(MenuEntry::separator());
-            entries.push_back(item("files-menu-remove-favourite", cmd::RemoveFavourite { state.current_path }));
+            entries.push_back(
+                item("files-menu-remove-favourite", cmd::RemoveFavourite { state.location.current_path }));
         }
         entries.push_back(MenuEntry::separator());
         entries.push_back(
-            item(state.show_hidden ? "files-menu-hide-hidden" : "files-menu-show-hidden", cmd::ToggleHidden {}));
+            item(state.view.show_hidden ? "files-menu-hide-hidden" : "files-menu-show-hidden", cmd::ToggleHidden {}));
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-menu-sort-name", cmd::SetSortKey { model::SortKey::Name }));
         entries.push_back(item("files-menu-sort-size", cmd::SetSortKey { model::SortKey::Size }));
@@ -183,9 +184,9 @@ std::vector<MenuEntry> view_menu_entries(ExplorerState const& state, MenuContext
         entries.push_back(item("files-forward", cmd::GoForward {}));
         entries.push_back(MenuEntry::separator());
         entries.push_back(
-            checkable("files-view-list", cmd::SetViewMode { ViewMode::List }, state.view_mode == ViewMode::List));
+            checkable("files-view-list", cmd::SetViewMode { ViewMode::List }, state.view.view_mode == ViewMode::List));
         entries.push_back(
-            checkable("files-view-grid", cmd::SetViewMode { ViewMode::Grid }, state.view_mode == ViewMode::Grid));
+            checkable("files-view-grid", cmd::SetViewMode { ViewMode::Grid }, state.view.view_mode == ViewMode::Grid));
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-sort-by", cmd::OpenSortMenu {}));
         entries.push_back(MenuEntry::separator());
@@ -201,12 +202,12 @@ std::vector<MenuEntry> view_menu_entries(ExplorerState const& state, MenuContext
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-undo-move-trash", cmd::UndoTrash {}));
     }
-    if (!state.failures.empty()) {
+    if (!state.presentation.failures.empty()) {
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-failure-details-action", cmd::ShowFailureDetails {}));
     }
     entries.push_back(MenuEntry::separator());
-    entries.push_back(checkable("files-menu-show-hidden", cmd::ToggleHidden {}, state.show_hidden));
+    entries.push_back(checkable("files-menu-show-hidden", cmd::ToggleHidden {}, state.view.show_hidden));
     if (is_trash_location(state)) {
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-menu-empty-trash", cmd::RequestEmptyTrash {}));
@@ -221,10 +222,10 @@ std::vector<MenuEntry> view_menu_entries(ExplorerState const& state, MenuContext
 std::vector<MenuEntry> sort_menu_entries(ExplorerState const& state)
 {
     auto key = [&](char const* label_id, model::SortKey sort_key) {
-        return checkable(label_id, cmd::SetSortKey { sort_key }, state.sort_key == sort_key);
+        return checkable(label_id, cmd::SetSortKey { sort_key }, state.view.sort_key == sort_key);
     };
     auto order = [&](char const* label_id, bool descending) {
-        return checkable(label_id, cmd::SetSortOrder { descending }, state.sort_descending == descending);
+        return checkable(label_id, cmd::SetSortOrder { descending }, state.view.sort_descending == descending);
     };
     return {
         key("files-sort-name", model::SortKey::Name),

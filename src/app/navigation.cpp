@@ -26,12 +26,12 @@ namespace {
     // they change the order of what they have selected.
     void sort_in_place(ExplorerState& state)
     {
-        auto remembered = model::remember_selection(state.entries, selection_indices(state.selection));
-        model::sort_entries(state.entries, state.sort_key, state.sort_order());
-        ++state.listing_serial;
-        auto remapped = model::remap_selection(remembered, state.entries);
+        auto remembered = model::remember_selection(state.location.entries, selection_indices(state.selection));
+        model::sort_entries(state.location.entries, state.view.sort_key, state.view.sort_order());
+        ++state.location.listing_serial;
+        auto remapped = model::remap_selection(remembered, state.location.entries);
         state.selection.assign(remapped.selected, remapped.primary);
-        state.redraw = true;
+        state.presentation.redraw = true;
     }
 
 }
@@ -41,8 +41,8 @@ std::vector<std::filesystem::path> ExplorerState::selected_paths() const
     std::vector<std::filesystem::path> paths;
     paths.reserve(selection.size());
     for (auto index : selection.selected()) {
-        if (index < entries.size())
-            paths.emplace_back(entries[index].path);
+        if (index < location.entries.size())
+            paths.emplace_back(location.entries[index].path);
     }
     return paths;
 }
@@ -65,9 +65,9 @@ std::string cut_notice(std::string text)
 
 void set_notice(ExplorerState& state, std::string text)
 {
-    state.notice = cut_notice(std::move(text));
-    ++state.notice_serial;
-    state.redraw = true;
+    state.presentation.notice = cut_notice(std::move(text));
+    ++state.presentation.notice_serial;
+    state.presentation.redraw = true;
 }
 
 std::string load_failure_reason(base::Error const& error)
@@ -91,28 +91,30 @@ std::string load_failure_reason(base::Error const& error)
 
 void set_load_failure(ExplorerState& state, base::Error const& error)
 {
-    state.entries.clear();
-    state.load_error_reason = load_failure_reason(error);
-    state.load_error = i18n::translate_with("files-directory-read-failed", { { "error", *state.load_error_reason } });
+    state.location.entries.clear();
+    state.location.load_error_reason = load_failure_reason(error);
+    state.location.load_error
+        = i18n::translate_with("files-directory-read-failed", { { "error", *state.location.load_error_reason } });
 }
 
 void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
     std::vector<std::filesystem::path> select_after)
 {
-    state.loading = true;
+    state.location.loading = true;
     state.selection.clear();
-    state.load_error.reset();
-    state.load_error_reason.reset();
-    state.last_click.reset();
-    state.notice.reset();
-    state.failures.clear();
-    *state.scroll_offset = {};
+    state.location.load_error.reset();
+    state.location.load_error_reason.reset();
+    state.pointer.last_click.reset();
+    state.presentation.notice.reset();
+    state.presentation.failures.clear();
+    *state.presentation.scroll_offset = {};
 
     bool const to_trash = is_trash_folder(state, path);
     // The Trash's own columns order nothing elsewhere.
-    bool const trash_key = state.sort_key == model::SortKey::Origin || state.sort_key == model::SortKey::Deleted;
+    bool const trash_key
+        = state.view.sort_key == model::SortKey::Origin || state.view.sort_key == model::SortKey::Deleted;
     if (trash_key && !to_trash)
-        state.sort_key = model::SortKey::Name;
+        state.view.sort_key = model::SortKey::Name;
     // The Trash's files folder is made when it is opened before anything was
     // ever moved to Trash, so it shows as an empty folder.
     if (state.is_live && to_trash) {
@@ -122,12 +124,12 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 
     // The folder left behind goes at once: nothing may act on its entries
     // while the new one is read.
-    state.current_path = path;
-    discard_listing(std::move(state.entries));
-    state.entries.clear();
-    state.listing_digest.reset();
-    ++state.listing_serial;
-    ++state.reads;
+    state.location.current_path = path;
+    discard_listing(std::move(state.location.entries));
+    state.location.entries.clear();
+    state.location.listing_digest.reset();
+    ++state.location.listing_serial;
+    ++state.location.reads;
     auto request = listing_request(state, ListingKind::Load);
     request.list_archive = hooks.list_archive;
     (void)start_listing(state, std::move(request), { std::move(select_after), false });
@@ -135,45 +137,45 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
 
 void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
 {
-    if (!base::same_path(path.native(), state.current_path.native())) {
-        state.back_list.push_back(state.current_path);
-        state.forward_list.clear();
+    if (!base::same_path(path.native(), state.location.current_path.native())) {
+        state.location.back_list.push_back(state.location.current_path);
+        state.location.forward_list.clear();
     }
     load(state, path, hooks);
 }
 
 void go_back(ExplorerState& state, LoadHooks const& hooks)
 {
-    if (state.back_list.empty())
+    if (state.location.back_list.empty())
         return;
-    auto target = std::move(state.back_list.back());
-    state.back_list.pop_back();
-    state.forward_list.push_back(state.current_path);
+    auto target = std::move(state.location.back_list.back());
+    state.location.back_list.pop_back();
+    state.location.forward_list.push_back(state.location.current_path);
     load(state, target, hooks);
 }
 
 void go_forward(ExplorerState& state, LoadHooks const& hooks)
 {
-    if (state.forward_list.empty())
+    if (state.location.forward_list.empty())
         return;
-    auto target = std::move(state.forward_list.back());
-    state.forward_list.pop_back();
-    state.back_list.push_back(state.current_path);
+    auto target = std::move(state.location.forward_list.back());
+    state.location.forward_list.pop_back();
+    state.location.back_list.push_back(state.location.current_path);
     load(state, target, hooks);
 }
 
 void go_up(ExplorerState& state, LoadHooks const& hooks)
 {
-    auto normal = state.current_path.lexically_normal();
+    auto normal = state.location.current_path.lexically_normal();
     // "/a/" normalises to "/a/"; drop the empty last component first.
     if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
         normal = normal.parent_path();
     if (normal == normal.root_path() || !normal.has_parent_path())
         return;
     // The folder just left is where the person's attention was.
-    if (!base::same_path(normal.parent_path().native(), state.current_path.native())) {
-        state.back_list.push_back(state.current_path);
-        state.forward_list.clear();
+    if (!base::same_path(normal.parent_path().native(), state.location.current_path.native())) {
+        state.location.back_list.push_back(state.location.current_path);
+        state.location.forward_list.clear();
     }
     load(state, normal.parent_path(), hooks, { normal });
 }
@@ -194,8 +196,8 @@ void select_paths(ExplorerState& state, std::span<std::filesystem::path const> p
     std::vector<std::size_t> found;
     std::optional<std::size_t> primary;
     std::size_t primary_order = paths.size();
-    for (std::size_t i = 0; i < state.entries.size(); ++i) {
-        auto it = order.find(key(state.entries[i].path));
+    for (std::size_t i = 0; i < state.location.entries.size(); ++i) {
+        auto it = order.find(key(state.location.entries[i].path));
         if (it == order.end())
             continue;
         found.push_back(i);
@@ -207,20 +209,20 @@ void select_paths(ExplorerState& state, std::span<std::filesystem::path const> p
     if (!primary)
         return;
     state.selection.assign(std::move(found), primary);
-    state.reveal_primary = true;
-    state.redraw = true;
+    state.presentation.reveal_primary = true;
+    state.presentation.redraw = true;
 }
 
 void reload(ExplorerState& state, LoadHooks const& hooks)
 {
-    auto path = state.current_path;
+    auto path = state.location.current_path;
     load(state, path, hooks);
 }
 
 bool reread(ExplorerState& state, ListingOptions options)
 {
     // A load still running reads the folder as it is now anyway.
-    if (state.loading)
+    if (state.location.loading)
         return false;
     auto request = listing_request(state, ListingKind::Reread);
     // Read in full: the command that asked for it selects what it made.
@@ -237,33 +239,33 @@ bool reread(ExplorerState& state)
 
 void set_sort_key(ExplorerState& state, model::SortKey key)
 {
-    state.sort_key = key;
+    state.view.sort_key = key;
     sort_in_place(state);
 }
 
 void set_sort_descending(ExplorerState& state, bool descending)
 {
-    if (state.sort_descending == descending)
+    if (state.view.sort_descending == descending)
         return;
-    state.sort_descending = descending;
+    state.view.sort_descending = descending;
     sort_in_place(state);
 }
 
 void toggle_hidden(ExplorerState& state, LoadHooks const& hooks)
 {
-    state.show_hidden = !state.show_hidden;
+    state.view.show_hidden = !state.view.show_hidden;
     reload(state, hooks);
 }
 
 void set_zoom(ExplorerState& state, int level)
 {
     auto clamped = clamp_zoom_level(level);
-    if (clamped == state.zoom_level)
+    if (clamped == state.view.zoom_level)
         return;
-    state.zoom_level = clamped;
-    state.redraw = true;
-    if (state.config_folder)
-        write_zoom_level(*state.config_folder, clamped);
+    state.view.zoom_level = clamped;
+    state.presentation.redraw = true;
+    if (state.environment.config_folder)
+        write_zoom_level(*state.environment.config_folder, clamped);
 }
 
 }

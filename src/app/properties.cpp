@@ -220,11 +220,11 @@ Sheet properties_sheet(model::Entry const& entry, PropertyFacts const& facts)
 void open_properties(ExplorerState& state)
 {
     auto primary = state.selection.primary();
-    if (!primary || *primary >= state.entries.size())
+    if (!primary || *primary >= state.location.entries.size())
         return;
-    auto const& entry = state.entries[*primary];
+    auto const& entry = state.location.entries[*primary];
     state.sheet = properties_sheet(entry, gather_property_facts(entry));
-    state.redraw = true;
+    state.presentation.redraw = true;
 }
 
 }

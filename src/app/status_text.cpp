@@ -16,11 +16,11 @@ namespace {
 
 std::string status_text(ExplorerState const& state)
 {
-    std::string base = state.notice
-        ? *state.notice
-        : i18n::translate_with("files-item-count", { { "count", i18n::grouped_count(state.entries.size()) } });
+    std::string base = state.presentation.notice
+        ? *state.presentation.notice
+        : i18n::translate_with("files-item-count", { { "count", i18n::grouped_count(state.location.entries.size()) } });
     // A click on the status line then opens the list of what failed.
-    if (state.notice && !state.failures.empty())
+    if (state.presentation.notice && !state.presentation.failures.empty())
         base = i18n::translate_with(
             "files-status-details-hint", { { "base", shorten_middle(base, pill_notice_characters) } });
     if (state.selection.empty())
@@ -31,7 +31,8 @@ std::string status_text(ExplorerState const& state)
 
 std::string window_title(ExplorerState const& state)
 {
-    auto crumbs = path_bar::breadcrumbs_for(state.current_path, state.workspace_roots, state.home_folder);
+    auto crumbs = path_bar::breadcrumbs_for(
+        state.location.current_path, state.environment.workspace_roots, state.environment.home_folder);
     if (crumbs.segments.empty())
         return i18n::translate("files-app-title");
     return crumbs.segments.back().label;

@@ -24,20 +24,20 @@ namespace {
     void show_load_error(app::FileExplorerWidget& root)
     {
         auto& state = root.mutable_state();
-        state.entries.clear();
+        state.location.entries.clear();
         state.selection.clear();
-        state.loading = false;
+        state.location.loading = false;
         app::set_load_failure(state, base::Error::from_errno(EACCES));
     }
 
     void show_loading(app::FileExplorerWidget& root)
     {
         auto& state = root.mutable_state();
-        state.entries.clear();
+        state.location.entries.clear();
         state.selection.clear();
-        state.load_error.reset();
-        state.notice.reset();
-        state.loading = true;
+        state.location.load_error.reset();
+        state.presentation.notice.reset();
+        state.location.loading = true;
     }
 
     void open_view_menu(app::FileExplorerWidget& root, ui::Size) { root.open_view_menu(); }
@@ -82,7 +82,7 @@ namespace {
 
     void hold_favourite_over_another(app::FileExplorerWidget& root, ui::Size)
     {
-        if (root.state().favourites.size() <= reorder_from)
+        if (root.state().environment.favourites.size() <= reorder_from)
             return;
         (void)root.begin_favourite_reorder(reorder_from, reorder_over);
     }
@@ -90,9 +90,9 @@ namespace {
     void drag_folder_over_sidebar(app::FileExplorerWidget& root, ui::Size)
     {
         auto const& state = root.state();
-        auto folder = std::ranges::find_if(
-            state.entries, [](model::Entry const& entry) { return entry.is_dir && entry.name == "Development"; });
-        if (folder == state.entries.end())
+        auto folder = std::ranges::find_if(state.location.entries,
+            [](model::Entry const& entry) { return entry.is_dir && entry.name == "Development"; });
+        if (folder == state.location.entries.end())
             return;
         (void)root.begin_entry_drag_over(folder->path, { 150, 300 });
     }
@@ -100,10 +100,11 @@ namespace {
     void drag_file_over_first_place(app::FileExplorerWidget& root, ui::Size)
     {
         auto const& state = root.state();
-        auto places = favorites::sidebar_places(state.favourites, state.system_places);
-        auto file = std::ranges::find_if(state.entries, [](model::Entry const& entry) { return !entry.is_dir; });
+        auto places = favorites::sidebar_places(state.environment.favourites, state.environment.system_places);
+        auto file
+            = std::ranges::find_if(state.location.entries, [](model::Entry const& entry) { return !entry.is_dir; });
         auto row = root.sidebar_row(0);
-        if (places.empty() || file == state.entries.end() || !row)
+        if (places.empty() || file == state.location.entries.end() || !row)
             return;
         (void)root.begin_entry_drag_over(file->path, row->center());
     }

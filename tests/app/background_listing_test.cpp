@@ -26,7 +26,7 @@ namespace {
 std::vector<std::string> names(FileExplorerWidget const& explorer)
 {
     std::vector<std::string> out;
-    for (auto const& entry : explorer.state().entries)
+    for (auto const& entry : explorer.state().location.entries)
         out.push_back(entry.name);
     return out;
 }
@@ -39,7 +39,7 @@ void settle(FileExplorerWidget& explorer)
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
         sync(explorer);
-        if (!explorer.state().loading && !explorer.state().listing)
+        if (!explorer.state().location.loading && !explorer.state().location.listing)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
@@ -49,7 +49,7 @@ void settle(FileExplorerWidget& explorer)
 // Starts the periodic re-read at the next synchronisation.
 void refresh_now(FileExplorerWidget& explorer)
 {
-    explorer.mutable_state().next_refresh_at = ui::Clock::now() - std::chrono::seconds(1);
+    explorer.mutable_state().location.next_refresh_at = ui::Clock::now() - std::chrono::seconds(1);
     sync(explorer);
 }
 
@@ -82,22 +82,22 @@ TEST(BackgroundListing, ALoadShowsLoadingThenLandsInOneStep)
     f.explorer->navigate(f.big);
     // The call returns while the worker reads: the old listing is gone, the
     // new location is shown as loading.
-    EXPECT_TRUE(f.explorer->state().loading);
-    EXPECT_TRUE(f.explorer->state().entries.empty());
-    EXPECT_EQ(f.explorer->state().current_path, f.big);
+    EXPECT_TRUE(f.explorer->state().location.loading);
+    EXPECT_TRUE(f.explorer->state().location.entries.empty());
+    EXPECT_EQ(f.explorer->state().location.current_path, f.big);
 
     settle(*f.explorer);
-    EXPECT_FALSE(f.explorer->state().load_error);
-    ASSERT_EQ(f.explorer->state().entries.size(), 3000u);
-    EXPECT_EQ(f.explorer->state().entries.front().name, "item 0");
+    EXPECT_FALSE(f.explorer->state().location.load_error);
+    ASSERT_EQ(f.explorer->state().location.entries.size(), 3000u);
+    EXPECT_EQ(f.explorer->state().location.entries.front().name, "item 0");
     // The next re-read counts from the end of the load.
-    EXPECT_GT(f.explorer->state().next_refresh_at, ui::Clock::now() + std::chrono::seconds(1));
+    EXPECT_GT(f.explorer->state().location.next_refresh_at, ui::Clock::now() + std::chrono::seconds(1));
 
     // Going up selects the folder just left once its parent is listed.
     f.explorer->up();
     settle(*f.explorer);
     ASSERT_TRUE(f.explorer->state().selection.primary());
-    EXPECT_EQ(f.explorer->state().entries[*f.explorer->state().selection.primary()].name, "big");
+    EXPECT_EQ(f.explorer->state().location.entries[*f.explorer->state().selection.primary()].name, "big");
 }
 
 TEST(BackgroundListing, ANewerLoadWinsOverAnOlderOne)
@@ -106,7 +106,7 @@ TEST(BackgroundListing, ANewerLoadWinsOverAnOlderOne)
     f.explorer->navigate(f.big);
     f.explorer->navigate(f.small);
     settle(*f.explorer);
-    EXPECT_EQ(f.explorer->state().current_path, f.small);
+    EXPECT_EQ(f.explorer->state().location.current_path, f.small);
     EXPECT_EQ(names(*f.explorer), (std::vector<std::string> { "a.txt", "b.txt" }));
     // Whatever the stopped read produced never lands.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -116,7 +116,7 @@ TEST(BackgroundListing, ANewerLoadWinsOverAnOlderOne)
     // A failing load shows why, as an inline one does.
     f.explorer->navigate(f.dir / "missing");
     settle(*f.explorer);
-    EXPECT_TRUE(f.explorer->state().load_error);
+    EXPECT_TRUE(f.explorer->state().location.load_error);
 }
 
 TEST(BackgroundListing, AnUnchangedRereadReplacesNothingAndAChangedOneKeepsTheSelection)
@@ -124,21 +124,21 @@ TEST(BackgroundListing, AnUnchangedRereadReplacesNothingAndAChangedOneKeepsTheSe
     Fixture f;
     auto& state = f.explorer->mutable_state();
     state.selection.select_only(1); // b.txt
-    auto const* storage = state.entries.data();
-    auto const serial = state.listing_serial;
+    auto const* storage = state.location.entries.data();
+    auto const serial = state.location.listing_serial;
 
     refresh_now(*f.explorer);
-    ASSERT_TRUE(state.listing) << "the re-read runs on a worker";
+    ASSERT_TRUE(state.location.listing) << "the re-read runs on a worker";
     settle(*f.explorer);
-    EXPECT_EQ(state.entries.data(), storage);
-    EXPECT_EQ(state.listing_serial, serial);
+    EXPECT_EQ(state.location.entries.data(), storage);
+    EXPECT_EQ(state.location.listing_serial, serial);
 
     f.dir.write("small/0 first.txt", "");
     refresh_now(*f.explorer);
     settle(*f.explorer);
     EXPECT_EQ(names(*f.explorer), (std::vector<std::string> { "0 first.txt", "a.txt", "b.txt" }));
     ASSERT_TRUE(state.selection.primary());
-    EXPECT_EQ(state.entries[*state.selection.primary()].name, "b.txt");
+    EXPECT_EQ(state.location.entries[*state.selection.primary()].name, "b.txt");
 }
 
 // A sort while a re-read runs must not let the re-read's older order land;
@@ -148,7 +148,7 @@ TEST(BackgroundListing, ASortWhileARereadRunsKeepsTheNewOrder)
     Fixture f;
     f.dir.write("small/c.txt", "longest of all");
     refresh_now(*f.explorer);
-    ASSERT_TRUE(f.explorer->state().listing);
+    ASSERT_TRUE(f.explorer->state().location.listing);
     files::app::set_sort_key(f.explorer->mutable_state(), files::model::SortKey::Size);
     files::app::set_sort_descending(f.explorer->mutable_state(), true);
     settle(*f.explorer);
@@ -168,14 +168,14 @@ TEST(BackgroundListing, ACommandsRereadOfALargeFolderRunsOnTheWorker)
     settle(*f.explorer);
 
     ASSERT_TRUE(f.explorer->run(files::app::cmd::NewFolder { "Made here" }).result.has_value());
-    ASSERT_TRUE(f.explorer->state().listing);
+    ASSERT_TRUE(f.explorer->state().location.listing);
     EXPECT_TRUE(f.explorer->needs_animation_frame());
     settle(*f.explorer);
     EXPECT_FALSE(f.explorer->needs_animation_frame());
     auto const& state = f.explorer->state();
-    ASSERT_EQ(state.entries.size(), files::app::command_reread_in_background_from + 1);
+    ASSERT_EQ(state.location.entries.size(), files::app::command_reread_in_background_from + 1);
     ASSERT_TRUE(state.selection.primary());
-    EXPECT_EQ(state.entries[*state.selection.primary()].name, "Made here");
+    EXPECT_EQ(state.location.entries[*state.selection.primary()].name, "Made here");
     ASSERT_TRUE(state.rename);
     EXPECT_EQ(state.rename->target, f.big / "Made here");
 
@@ -183,8 +183,8 @@ TEST(BackgroundListing, ACommandsRereadOfALargeFolderRunsOnTheWorker)
     f.explorer->navigate(f.small);
     settle(*f.explorer);
     ASSERT_TRUE(f.explorer->run(files::app::cmd::NewFolder { "Also here" }).result.has_value());
-    EXPECT_FALSE(f.explorer->state().listing);
-    EXPECT_EQ(f.explorer->state().entries.front().name, "Also here");
+    EXPECT_FALSE(f.explorer->state().location.listing);
+    EXPECT_EQ(f.explorer->state().location.entries.front().name, "Also here");
 }
 
 // What the synchronising file system projects can change without any status
@@ -205,8 +205,8 @@ TEST(BackgroundListing, AWorkspaceFolderShowsAProjectedChangeThatMovesNoStatus)
     environment.background_listing = true;
     FileExplorerWidget explorer(environment);
     settle(explorer);
-    auto sync_of = [&] { return explorer.state().entries.at(0).workspace().sync; };
-    ASSERT_EQ(explorer.state().entries.size(), 1u);
+    auto sync_of = [&] { return explorer.state().location.entries.at(0).workspace().sync; };
+    ASSERT_EQ(explorer.state().location.entries.size(), 1u);
     EXPECT_EQ(sync_of(), files::model::SyncState::Local);
 
     struct stat before { };

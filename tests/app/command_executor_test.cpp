@@ -21,8 +21,8 @@ ExplorerState loaded(fs::path const& folder)
 
 std::size_t index_of(ExplorerState const& state, std::string const& name)
 {
-    for (std::size_t i = 0; i < state.entries.size(); ++i) {
-        if (state.entries[i].name == name)
+    for (std::size_t i = 0; i < state.location.entries.size(); ++i) {
+        if (state.location.entries[i].name == name)
             return i;
     }
     ADD_FAILURE() << "no entry " << name;
@@ -45,7 +45,7 @@ TEST(CommandExecutor, ArchiveLocationRefusesChangesButExtractsItself)
     state.clipboard.items = { dir / "src" / "inside.txt" };
     files::app::load(state, dir / "a.zip", hooks);
     auto read_only = files::i18n::translate("files-archive-read-only");
-    EXPECT_EQ(state.notice, read_only);
+    EXPECT_EQ(state.presentation.notice, read_only);
 
     // Every command the table marks as refused answers the read-only failure
     // and changes nothing; the others still run (checked in the command
@@ -53,17 +53,17 @@ TEST(CommandExecutor, ArchiveLocationRefusesChangesButExtractsItself)
     auto before = dir.listing();
     for (auto const& command : std::vector<Command> { cmd::Paste {}, cmd::NewFolder {}, cmd::MoveToTrash {},
              cmd::Copy {}, cmd::DropOnFolder { { dir / "src" / "inside.txt" }, dir / "src" }, cmd::Compress {} }) {
-        state.notice.reset();
+        state.presentation.notice.reset();
         auto outcome = apply(state, command);
         ASSERT_FALSE(outcome.result);
         EXPECT_EQ(outcome.result.error().text(), read_only);
-        EXPECT_EQ(state.notice, read_only);
+        EXPECT_EQ(state.presentation.notice, read_only);
         EXPECT_EQ(outcome.notice, read_only);
     }
     EXPECT_EQ(dir.listing(), before);
 
     extract_browsed(state);
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-archive-extracted", { { "count", 1 } }));
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-archive-extracted", { { "count", 1 } }));
     EXPECT_EQ(test_support::read_file(dir / "a" / "inside.txt"), "hello");
 }
 
@@ -80,14 +80,14 @@ TEST(CommandExecutor, PasteWithOneFailureReportsAndShowsTheNewItems)
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().text().rfind("paste failed: ", 0), 0u) << answer.error().text();
     // The notice ends with why the missing item failed.
-    ASSERT_EQ(state.failures.size(), 1u);
-    EXPECT_EQ(state.failures[0].item, dir / "from" / "missing.txt");
-    EXPECT_EQ(state.notice,
+    ASSERT_EQ(state.presentation.failures.size(), 1u);
+    EXPECT_EQ(state.presentation.failures[0].item, dir / "from" / "missing.txt");
+    EXPECT_EQ(state.presentation.notice,
         files::i18n::translate_with("files-pasted-with-failures", { { "count", 2 }, { "failed", 1 } }) + " — "
-            + state.failures[0].text);
-    ASSERT_EQ(state.entries.size(), 2u);
-    EXPECT_EQ(state.entries[0].name, "one.txt");
-    EXPECT_EQ(state.entries[1].name, "two.txt");
+            + state.presentation.failures[0].text);
+    ASSERT_EQ(state.location.entries.size(), 2u);
+    EXPECT_EQ(state.location.entries[0].name, "one.txt");
+    EXPECT_EQ(state.location.entries[1].name, "two.txt");
 }
 
 TEST(CommandExecutor, CopyAndCutFollowTheSelection)
@@ -100,12 +100,12 @@ TEST(CommandExecutor, CopyAndCutFollowTheSelection)
 
     copy_selection(state);
     EXPECT_TRUE(state.clipboard.items.empty());
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-copied", { { "count", 0 } }));
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-copied", { { "count", 0 } }));
 
     state.selection.select_only(index_of(state, "b.txt"));
     state.selection.toggle(index_of(state, "a.txt"));
     cut_selection(state);
     EXPECT_TRUE(state.clipboard.cut);
     EXPECT_EQ(state.clipboard.items, (std::vector<fs::path> { dir / "a.txt", dir / "b.txt" }));
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-cut", { { "count", 2 } }));
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-cut", { { "count", 2 } }));
 }

@@ -88,7 +88,7 @@ TEST(CommandTable, EveryPublishedActionReachesACommandOfItsKind)
     dir.make_folder("shown/box");
     dir.write("templates/Letter.odt", "l");
     ExplorerState state;
-    state.templates_folder = dir / "templates";
+    state.environment.templates_folder = dir / "templates";
     state.trash_undo = files::fileops::TrashUndo { { dir / "gone" } };
     state.clipboard.items = { dir / "shown" / "notes.txt" };
     load(state, dir / "shown", {});
@@ -97,7 +97,7 @@ TEST(CommandTable, EveryPublishedActionReachesACommandOfItsKind)
     // Once as an ordinary folder and once as the Trash, which publishes
     // other commands.
     for (auto trash : { std::optional<fs::path>(), std::optional<fs::path>(dir / "shown") }) {
-        state.trash_folder = trash;
+        state.environment.trash_folder = trash;
         for (auto const& resource : explorer_resources(state)) {
             for (auto const& action : resource.actions()) {
                 SCOPED_TRACE(resource.address() + " " + action.operation());
@@ -118,10 +118,10 @@ TEST(CommandTable, EveryMenuItemAndKeyMakesACommandOfTheTable)
     dir.write("shown/trip.zip", "PK\x03\x04");
     ExplorerState state;
     load(state, dir / "shown", {});
-    state.selection.select_all(state.entries.size());
+    state.selection.select_all(state.location.entries.size());
     state.clipboard.items = { box };
     state.trash_undo = files::fileops::TrashUndo { { dir / "gone" } };
-    state.favourites = { { {}, dir / "shown", files::favorites::PlaceKind::Folder } };
+    state.environment.favourites = { { {}, dir / "shown", files::favorites::PlaceKind::Folder } };
     MenuContext const context { { dir / "Letter.odt" }, true };
 
     std::vector<MenuEntry> items = context_menu_entries(state, context);
@@ -175,11 +175,11 @@ TEST(CommandTable, EveryArchiveRefusedCommandIsRefusedInsideAnArchive)
             continue;
         SCOPED_TRACE(row.name);
         ++refused;
-        state.notice.reset();
+        state.presentation.notice.reset();
         auto outcome = files::app::apply(state, row.make());
         ASSERT_FALSE(outcome.result);
         EXPECT_EQ(outcome.result.error().text(), read_only);
-        EXPECT_EQ(state.notice, read_only);
+        EXPECT_EQ(state.presentation.notice, read_only);
     }
     EXPECT_GE(refused, 13u);
     EXPECT_EQ(dir.listing(), before);
@@ -199,7 +199,7 @@ TEST(CommandTable, ClicksAndGridArrowsSelectThroughCommands)
         files::model::Entry entry;
         entry.path = name;
         entry.name = std::string(name).substr(3);
-        state.entries.push_back(entry);
+        state.location.entries.push_back(entry);
     }
     (void)apply(state, cmd::ClickEntry { 1, ui::ClickSelect::Replace });
     (void)apply(state, cmd::ClickEntry { 3, ui::ClickSelect::Toggle });
@@ -207,12 +207,12 @@ TEST(CommandTable, ClicksAndGridArrowsSelectThroughCommands)
     (void)apply(state, cmd::ClickEntry { 0, ui::ClickSelect::Range });
     EXPECT_EQ(state.selection.selected(), (std::vector<std::size_t> { 0, 1, 2, 3 }));
 
-    state.reveal_primary = false;
+    state.presentation.reveal_primary = false;
     (void)apply(state, cmd::SelectOnly { 9 });
     EXPECT_EQ(state.selection.size(), 4u);
-    EXPECT_FALSE(state.reveal_primary);
+    EXPECT_FALSE(state.presentation.reveal_primary);
     (void)apply(state, cmd::SelectOnly { 2 });
     EXPECT_EQ(state.selection.selected(), (std::vector<std::size_t> { 2 }));
     EXPECT_EQ(state.selection.primary(), std::optional<std::size_t> { 2 });
-    EXPECT_TRUE(state.reveal_primary);
+    EXPECT_TRUE(state.presentation.reveal_primary);
 }

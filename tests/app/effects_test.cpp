@@ -52,13 +52,13 @@ TEST(Effects, OneInFlightAndItsResultIsTakenOnceAfterTheWorkerFinishes)
 
     EXPECT_EQ(take_effect_result(state, id_of(1)), std::nullopt);
     EXPECT_FALSE(poll_effect(state));
-    EXPECT_FALSE(state.notice);
+    EXPECT_FALSE(state.presentation.notice);
 
     held.release.set_value();
     ASSERT_EQ(held.woke.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     // Another id takes nothing and leaves the result where it is.
     EXPECT_EQ(take_effect_result(state, id_of(2)), std::nullopt);
-    EXPECT_EQ(state.notice, "shared");
+    EXPECT_EQ(state.presentation.notice, "shared");
     // Still in flight until taken.
     EXPECT_FALSE(start_effect(state, id_of(3), other.work("never"), other.wake()));
 
@@ -93,7 +93,7 @@ TEST(Effects, TheExplorerRefusesAnEffectWhileOneIsInFlightAndShowsTheFinishedOne
     held.release.set_value();
     ASSERT_EQ(held.woke.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     explorer.sync(ui::FrameContext { ui::Clock::now() });
-    EXPECT_EQ(explorer.state().notice, "finished");
+    EXPECT_EQ(explorer.state().presentation.notice, "finished");
     EXPECT_TRUE(explorer.take_effect_result(id_of(7)));
     EXPECT_EQ(explorer.start_effect(refresh, id_of(9)).outcome, ui::StartEffectResult::Outcome::Immediate);
 }

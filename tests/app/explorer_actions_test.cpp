@@ -27,7 +27,7 @@ TEST(ExplorerActions, RefusalsAndKindChecks)
     ExplorerState state;
     LoadHooks hooks;
     load(state, dir.path(), hooks);
-    auto address = entry_address(state.entries[0]);
+    auto address = entry_address(state.location.entries[0]);
 
     struct Case {
         char const* name;
@@ -99,7 +99,7 @@ TEST(ExplorerActions, TemplatesArePublishedAndCreateANewFile)
     dir.make_folder("shown");
 
     ExplorerState state;
-    state.templates_folder = dir / "templates";
+    state.environment.templates_folder = dir / "templates";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
     auto resources = explorer_resources(state);
@@ -127,7 +127,7 @@ TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
     ExplorerState state;
     load(state, dir.path(), LoadHooks {});
     auto const whole = explorer_resources(state);
-    std::size_t const leading = whole.size() - state.entries.size();
+    std::size_t const leading = whole.size() - state.location.entries.size();
     ASSERT_GE(leading, 1u);
 
     auto describe = [](ui::Resource const& resource) {
@@ -165,7 +165,7 @@ TEST(ExplorerActions, ResourceWindowsMatchTheWholeList)
     auto const taken = explorer_resource_window(state, leading, SIZE_MAX);
     std::filesystem::remove(dir / "file 0.zip");
     load(state, dir.path(), LoadHooks {});
-    ASSERT_EQ(state.entries.size(), 11u);
+    ASSERT_EQ(state.location.entries.size(), 11u);
     auto const built = taken->build(0, SIZE_MAX);
     ASSERT_EQ(built.size(), 12u);
     for (std::size_t i = 0; i < built.size(); ++i)
@@ -178,18 +178,18 @@ TEST(ExplorerActions, FavouriteChangesSayWhatTheyDid)
     test_support::TempDir dir;
     dir.make_folder("shown");
     ExplorerState state;
-    state.config_folder = dir / "config";
+    state.environment.config_folder = dir / "config";
     load(state, dir / "shown", LoadHooks {});
 
     auto add = invoke_action(state, invocation("files.folder-command", 1, "\"add-favorite\""));
     EXPECT_TRUE(add.is_handled()) << add.failure;
-    ASSERT_EQ(state.favourites.size(), 1u);
-    EXPECT_EQ(state.notice, files::i18n::translate("files-added-favourite"));
+    ASSERT_EQ(state.environment.favourites.size(), 1u);
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate("files-added-favourite"));
 
     auto remove = invoke_action(state, invocation("files.folder-command", 1, "\"remove-favorite\""));
     EXPECT_TRUE(remove.is_handled()) << remove.failure;
-    EXPECT_TRUE(state.favourites.empty());
-    EXPECT_EQ(state.notice, files::i18n::translate("files-removed-favourite"));
+    EXPECT_TRUE(state.environment.favourites.empty());
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate("files-removed-favourite"));
 }
 
 TEST(ExplorerActions, NewFolderAnswersTheCreationsFailure)

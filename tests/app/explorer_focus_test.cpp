@@ -113,7 +113,7 @@ struct Window {
     std::string last_segment() const
     {
         return files::path_bar::PathBar::segment_node_id(
-            explorer->state().current_path == dir / "shown" ? count_segments() - 1 : 0);
+            explorer->state().location.current_path == dir / "shown" ? count_segments() - 1 : 0);
     }
     std::size_t count_segments() const
     {
@@ -178,7 +178,7 @@ TEST(ExplorerFocus, KeysGoToThePartThatHasFocus)
     EXPECT_EQ(explorer.state().selection.size(), 1u);
     key(explorer, ui::Key::Home);
     key(explorer, ui::Key::Enter);
-    EXPECT_EQ(explorer.state().current_path, window.dir / "home");
+    EXPECT_EQ(explorer.state().location.current_path, window.dir / "home");
     EXPECT_EQ(explorer.focus_region(), Region::Sidebar);
 
     // Escape from the sidebar hands the keys back to the entries.
@@ -187,7 +187,7 @@ TEST(ExplorerFocus, KeysGoToThePartThatHasFocus)
     key(explorer, ui::Key::Escape);
     EXPECT_EQ(explorer.focus_region(), Region::FileView);
     key(explorer, ui::Key::End);
-    EXPECT_EQ(explorer.state().selection.primary(), explorer.state().entries.size() - 1);
+    EXPECT_EQ(explorer.state().selection.primary(), explorer.state().location.entries.size() - 1);
 
     // Toolbar: Enter presses the focused button (Up), arrows do not move
     // the selection, window shortcuts still work. Back leads somewhere now,
@@ -202,9 +202,9 @@ TEST(ExplorerFocus, KeysGoToThePartThatHasFocus)
     key(explorer, ui::Key::Up);
     EXPECT_EQ(explorer.state().selection.primary(), selected);
     key(explorer, ui::Key::Enter);
-    EXPECT_EQ(explorer.state().current_path, window.dir.path());
+    EXPECT_EQ(explorer.state().location.current_path, window.dir.path());
     type(explorer, "h", ui::Modifiers { .control = true });
-    EXPECT_TRUE(explorer.state().show_hidden);
+    EXPECT_TRUE(explorer.state().view.show_hidden);
 }
 
 TEST(ExplorerFocus, ThePathBarGivesFocusBackToTheFileViewWhenItsEditEnds)
@@ -232,12 +232,12 @@ TEST(ExplorerFocus, ThePathBarGivesFocusBackToTheFileViewWhenItsEditEnds)
         } else {
             type(explorer, "l", ui::Modifiers { .control = true });
         }
-        ASSERT_TRUE(explorer.state().current_path == window.dir / "shown");
+        ASSERT_TRUE(explorer.state().location.current_path == window.dir / "shown");
         EXPECT_EQ(explorer.focus_region(), Region::Toolbar);
         if (c.commit) {
             type(explorer, (window.dir / "shown" / "inner").string());
             key(explorer, ui::Key::Enter);
-            EXPECT_EQ(explorer.state().current_path, window.dir / "shown" / "inner");
+            EXPECT_EQ(explorer.state().location.current_path, window.dir / "shown" / "inner");
         } else {
             key(explorer, ui::Key::Escape);
         }
@@ -246,7 +246,7 @@ TEST(ExplorerFocus, ThePathBarGivesFocusBackToTheFileViewWhenItsEditEnds)
         // No breadcrumb keeps focus: the list has it.
         EXPECT_EQ(focused_leaf(explorer.accessibility()), "file_view");
         key(explorer, ui::Key::Down);
-        if (!explorer.state().entries.empty()) {
+        if (!explorer.state().location.entries.empty()) {
             EXPECT_EQ(explorer.state().selection.primary(), 0u);
         }
     }
@@ -258,7 +258,7 @@ TEST(ExplorerFocus, AClickTakesFocusToTheSidebarOrTheFileViewAndOnlyThere)
     auto& explorer = *window.explorer;
     key(explorer, ui::Key::Tab); // to the toolbar
     ASSERT_EQ(explorer.focus_region(), Region::Toolbar);
-    auto const root_row = explorer.sidebar_row(explorer.state().favourites.size());
+    auto const root_row = explorer.sidebar_row(explorer.state().environment.favourites.size());
     ASSERT_TRUE(root_row);
     auto const tree = explorer.accessibility();
     auto const* a = find(tree, "file_row:1");
@@ -273,7 +273,7 @@ TEST(ExplorerFocus, AClickTakesFocusToTheSidebarOrTheFileViewAndOnlyThere)
     render(explorer);
     EXPECT_EQ(explorer.focus_region(), Region::Sidebar);
     EXPECT_EQ(focused_leaf(explorer.accessibility()),
-        "places_sidebar.place." + std::to_string(explorer.state().favourites.size()));
+        "places_sidebar.place." + std::to_string(explorer.state().environment.favourites.size()));
 }
 
 TEST(ExplorerFocus, TheRingIsDrawnAroundTheFocusedPartOnly)
@@ -292,7 +292,7 @@ TEST(ExplorerFocus, TheRingIsDrawnAroundTheFocusedPartOnly)
     auto const* segment = find(tree, window.last_segment());
     auto const* bar = find(tree, files::path_bar::PathBar::identifier);
     auto const row = explorer.sidebar_row(0);
-    auto const viewport = explorer.state().viewport_rect;
+    auto const viewport = explorer.state().presentation.viewport_rect;
     ASSERT_TRUE(up && segment && bar && row && viewport);
     // A point on each part's ring.
     struct Probe {

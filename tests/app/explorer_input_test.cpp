@@ -63,7 +63,7 @@ TEST(ExplorerDrag, DroppingAFileOnAFolderRowMovesIt)
 
     EXPECT_TRUE(fs::exists(dir / "shown" / "box" / "a.txt"));
     EXPECT_FALSE(fs::exists(dir / "shown" / "a.txt"));
-    EXPECT_EQ(explorer.state().notice,
+    EXPECT_EQ(explorer.state().presentation.notice,
         files::i18n::translate_with("files-moved-to-folder", { { "count", 1 }, { "destination", "box" } }));
     EXPECT_FALSE(explorer.state().drag.has_value());
 }
@@ -80,7 +80,7 @@ TEST(ExplorerDrag, DroppingAFolderIntoItselfMovesNothing)
     auto center = folder->bounds.center();
     press_move_release(explorer, center, { center.x + 40, center.y });
     EXPECT_TRUE(fs::is_directory(dir / "shown" / "box"));
-    EXPECT_EQ(explorer.state().notice, files::i18n::translate("files-nothing-to-move"));
+    EXPECT_EQ(explorer.state().presentation.notice, files::i18n::translate("files-nothing-to-move"));
 }
 
 TEST(ExplorerRename, NewFolderOpensTheRenameEditorAndEnterCommits)
@@ -104,7 +104,7 @@ TEST(ExplorerRename, NewFolderOpensTheRenameEditorAndEnterCommits)
     EXPECT_FALSE(explorer.state().rename.has_value());
     EXPECT_TRUE(fs::is_directory(dir / "shown" / "Projects"));
     EXPECT_FALSE(fs::exists(dir / "shown" / "New Folder"));
-    EXPECT_EQ(explorer.state().notice, files::i18n::translate("files-renamed"));
+    EXPECT_EQ(explorer.state().presentation.notice, files::i18n::translate("files-renamed"));
 
     // An invalid name keeps the editor open with the typed text.
     explorer.handle_event(ui::KeyPressed { ui::Key::F2, {}, {}, false });
@@ -237,22 +237,23 @@ std::string primary_name(files::app::FileExplorerWidget const& explorer)
 {
     auto const& state = explorer.state();
     auto primary = state.selection.primary();
-    return primary && *primary < state.entries.size() ? state.entries[*primary].name : std::string("(none)");
+    return primary && *primary < state.location.entries.size() ? state.location.entries[*primary].name
+                                                               : std::string("(none)");
 }
 
 std::vector<std::string> selected_names(files::app::FileExplorerWidget const& explorer)
 {
     std::vector<std::string> names;
     for (auto index : explorer.state().selection.selected())
-        names.push_back(explorer.state().entries[index].name);
+        names.push_back(explorer.state().location.entries[index].name);
     return names;
 }
 
 // The part of the viewport where rows can be read: below the list's header.
 ui::Rect readable_area(files::app::FileExplorerWidget const& explorer)
 {
-    auto area = explorer.state().viewport_rect.value_or(ui::Rect {});
-    if (explorer.state().view_mode == files::app::ViewMode::List)
+    auto area = explorer.state().presentation.viewport_rect.value_or(ui::Rect {});
+    if (explorer.state().view.view_mode == files::app::ViewMode::List)
         area.top += 30; // the header, at zoom 0
     return area;
 }
@@ -295,19 +296,19 @@ TEST(ExplorerKeys, MovingThePrimaryEntryScrollsItIntoView)
     for (auto mode : { files::app::ViewMode::List, files::app::ViewMode::Grid }) {
         SCOPED_TRACE(mode == files::app::ViewMode::List ? "list" : "grid");
         files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
-        explorer.mutable_state().view_mode = mode;
+        explorer.mutable_state().view.view_mode = mode;
         render(explorer);
 
         press_key(explorer, ui::Key::End);
         render(explorer);
         EXPECT_EQ(primary_name(explorer), "f299.txt");
         EXPECT_TRUE(fully_visible(explorer, "f299.txt"));
-        EXPECT_GT(explorer.state().scroll_offset->y, 0);
+        EXPECT_GT(explorer.state().presentation.scroll_offset->y, 0);
 
         press_key(explorer, ui::Key::Home);
         render(explorer);
         EXPECT_EQ(primary_name(explorer), "f000.txt");
-        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+        EXPECT_EQ(explorer.state().presentation.scroll_offset->y, 0);
 
         // Walking down past the bottom edge keeps the primary entry in view
         // (in the grid Down moves by one or by a row, depending on focus).
@@ -317,7 +318,7 @@ TEST(ExplorerKeys, MovingThePrimaryEntryScrollsItIntoView)
             render(explorer);
             ASSERT_TRUE(fully_visible(explorer, primary_name(explorer))) << primary_name(explorer);
         }
-        EXPECT_GT(explorer.state().scroll_offset->y, 0);
+        EXPECT_GT(explorer.state().presentation.scroll_offset->y, 0);
         // And back up past the top edge, under the list's header.
         for (int step = 0; *explorer.state().selection.primary() > 0; ++step) {
             ASSERT_LT(step, 70);
@@ -325,7 +326,7 @@ TEST(ExplorerKeys, MovingThePrimaryEntryScrollsItIntoView)
             render(explorer);
             ASSERT_TRUE(fully_visible(explorer, primary_name(explorer))) << primary_name(explorer);
         }
-        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+        EXPECT_EQ(explorer.state().presentation.scroll_offset->y, 0);
     }
 }
 
@@ -337,7 +338,7 @@ TEST(ExplorerKeys, PageKeysMoveByWhatOnePageShows)
     for (auto mode : { files::app::ViewMode::List, files::app::ViewMode::Grid }) {
         SCOPED_TRACE(mode == files::app::ViewMode::List ? "list" : "grid");
         files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
-        explorer.mutable_state().view_mode = mode;
+        explorer.mutable_state().view.view_mode = mode;
         render(explorer);
         press_key(explorer, ui::Key::Home);
         render(explorer);
@@ -348,12 +349,12 @@ TEST(ExplorerKeys, PageKeysMoveByWhatOnePageShows)
         render(explorer);
         auto const first_page_end = *explorer.state().selection.primary();
         EXPECT_GT(first_page_end, 5u);
-        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
-        EXPECT_TRUE(fully_visible(explorer, explorer.state().entries[first_page_end].name));
+        EXPECT_EQ(explorer.state().presentation.scroll_offset->y, 0);
+        EXPECT_TRUE(fully_visible(explorer, explorer.state().location.entries[first_page_end].name));
 
         // The next page starts where the last one ended: the item stays on
         // screen, now at the top.
-        auto const before = explorer.state().entries[first_page_end].name;
+        auto const before = explorer.state().location.entries[first_page_end].name;
         press_key(explorer, ui::Key::PageDown);
         render(explorer);
         auto const second_page_end = *explorer.state().selection.primary();
@@ -370,7 +371,7 @@ TEST(ExplorerKeys, PageKeysMoveByWhatOnePageShows)
         render(explorer);
         EXPECT_EQ(primary_name(explorer), "f000.txt");
         EXPECT_EQ(explorer.state().selection.size(), 1u);
-        EXPECT_EQ(explorer.state().scroll_offset->y, 0);
+        EXPECT_EQ(explorer.state().presentation.scroll_offset->y, 0);
 
         // Page Down at the end stays on the last item.
         press_key(explorer, ui::Key::End);
@@ -449,17 +450,17 @@ TEST(ExplorerKeys, AltArrowsGoBackForwardAndUpAndUpSelectsTheFolderLeft)
 
     press_key(explorer, ui::Key::Up, alt_key());
     render(explorer);
-    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    EXPECT_EQ(explorer.state().location.current_path, dir / "parent");
     EXPECT_EQ(selected_names(explorer), (std::vector<std::string> { numbered("d", 75) }));
     EXPECT_TRUE(fully_visible(explorer, numbered("d", 75)));
 
     press_key(explorer, ui::Key::Left, alt_key());
-    EXPECT_EQ(explorer.state().current_path, inner);
+    EXPECT_EQ(explorer.state().location.current_path, inner);
     press_key(explorer, ui::Key::Right, alt_key());
-    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    EXPECT_EQ(explorer.state().location.current_path, dir / "parent");
     // With Alt, the arrows do not move the selection.
     press_key(explorer, ui::Key::Down, alt_key());
-    EXPECT_EQ(explorer.state().current_path, dir / "parent");
+    EXPECT_EQ(explorer.state().location.current_path, dir / "parent");
     EXPECT_TRUE(explorer.state().selection.empty());
 }
 
@@ -477,7 +478,7 @@ TEST(ExplorerKeys, PastedItemsAreSelectedAndShown)
     explorer.handle_event(ui::KeyPressed { std::nullopt, "c", control_key(), false });
     press_key(explorer, ui::Key::Home);
     render(explorer);
-    ASSERT_EQ(explorer.state().scroll_offset->y, 0);
+    ASSERT_EQ(explorer.state().presentation.scroll_offset->y, 0);
 
     explorer.handle_event(ui::KeyPressed { std::nullopt, "v", control_key(), false });
     render(explorer);
@@ -509,7 +510,7 @@ TEST(ExplorerRename, TheEditorSelectsTheStemSoTypingKeepsTheExtension)
             dir.write(std::string("shown/") + c.name, "x");
         auto environment = test_support::explorer_environment(dir, dir / "shown");
         files::app::FileExplorerWidget explorer(environment);
-        explorer.mutable_state().show_hidden = true;
+        explorer.mutable_state().view.show_hidden = true;
         explorer.reload();
         render(explorer);
         press_key(explorer, ui::Key::Down);
@@ -534,7 +535,7 @@ TEST(ExplorerLinks, OpeningALinkToAFolderShowsTheFolderAtTheLinksPath)
     files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
     render(explorer);
     // Links are listed as files, after the folder.
-    ASSERT_EQ(explorer.state().entries.front().name, "zz-folder");
+    ASSERT_EQ(explorer.state().location.entries.front().name, "zz-folder");
 
     // A double click on the link opens it as a folder, under the link's path.
     auto tree = explorer.accessibility();
@@ -545,14 +546,15 @@ TEST(ExplorerLinks, OpeningALinkToAFolderShowsTheFolderAtTheLinksPath)
         explorer.handle_event(ui::PointerPressed { at, ui::PointerButton::Primary, {}, click });
         explorer.handle_event(ui::PointerReleased { at, ui::PointerButton::Primary, {} });
     }
-    EXPECT_EQ(explorer.state().current_path, dir / "shown" / "a-folder-link");
-    EXPECT_FALSE(explorer.state().load_error.has_value());
-    ASSERT_EQ(explorer.state().entries.size(), 1u);
-    EXPECT_EQ(explorer.state().entries.front().path, (dir / "shown" / "a-folder-link" / "inside.txt").string());
+    EXPECT_EQ(explorer.state().location.current_path, dir / "shown" / "a-folder-link");
+    EXPECT_FALSE(explorer.state().location.load_error.has_value());
+    ASSERT_EQ(explorer.state().location.entries.size(), 1u);
+    EXPECT_EQ(
+        explorer.state().location.entries.front().path, (dir / "shown" / "a-folder-link" / "inside.txt").string());
 
     // Up returns to the folder holding the link, with the link selected.
     press_key(explorer, ui::Key::Backspace);
-    EXPECT_EQ(explorer.state().current_path, dir / "shown");
+    EXPECT_EQ(explorer.state().location.current_path, dir / "shown");
     EXPECT_EQ(selected_names(explorer), (std::vector<std::string> { "a-folder-link" }));
 
     // Links to files and broken links go to the desktop's opener instead:
@@ -563,8 +565,8 @@ TEST(ExplorerLinks, OpeningALinkToAFolderShowsTheFolderAtTheLinksPath)
         type_text(explorer, name);
         ASSERT_EQ(primary_name(explorer), name);
         press_key(explorer, ui::Key::Enter);
-        EXPECT_EQ(explorer.state().current_path, dir / "shown");
-        EXPECT_TRUE(explorer.state().notice.has_value());
+        EXPECT_EQ(explorer.state().location.current_path, dir / "shown");
+        EXPECT_TRUE(explorer.state().presentation.notice.has_value());
     }
 }
 
@@ -579,10 +581,10 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
     }
     files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
     render(explorer);
-    ASSERT_EQ(explorer.state().entries.size(), static_cast<std::size_t>(count));
-    auto const viewport = *explorer.state().viewport_rect;
+    ASSERT_EQ(explorer.state().location.entries.size(), static_cast<std::size_t>(count));
+    auto const viewport = *explorer.state().presentation.viewport_rect;
     // The rows, and below them the room kept clear of the status pill.
-    double const content = explorer.state().content_rect->height();
+    double const content = explorer.state().presentation.content_rect->height();
     EXPECT_GT(content, 30 + 34.0 * count + 6);
     double const end = content - viewport.height();
 
@@ -591,14 +593,14 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
     explorer.handle_event(ui::PointerMoved { grab, {} });
     explorer.handle_event(ui::PointerPressed { grab, ui::PointerButton::Primary, {}, 1 });
     explorer.handle_event(ui::PointerMoved { { grab.x - 120, viewport.center().y }, {} });
-    double const halfway = explorer.state().scroll_offset->y;
+    double const halfway = explorer.state().presentation.scroll_offset->y;
     EXPECT_GT(halfway, 0.4 * end);
     EXPECT_LT(halfway, 0.6 * end);
     // Past the window's bottom edge: the end of the list, not beyond.
     explorer.handle_event(ui::PointerMoved { { grab.x - 120, viewport.bottom + 300 }, {} });
     explorer.handle_event(
         ui::PointerReleased { { grab.x - 120, viewport.bottom + 300 }, ui::PointerButton::Primary, {} });
-    EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end);
+    EXPECT_DOUBLE_EQ(explorer.state().presentation.scroll_offset->y, end);
     EXPECT_TRUE(explorer.state().selection.empty());
     EXPECT_FALSE(explorer.state().drag.has_value());
 
@@ -612,6 +614,6 @@ TEST(ExplorerScrollbar, DraggingTheThumbReachesTheLastEntryAndTheTroughPagesBack
     // A press on the trough above the thumb goes one page back.
     explorer.handle_event(ui::PointerPressed { { grab.x, viewport.top + 20 }, ui::PointerButton::Primary, {}, 1 });
     explorer.handle_event(ui::PointerReleased { { grab.x, viewport.top + 20 }, ui::PointerButton::Primary, {} });
-    EXPECT_DOUBLE_EQ(explorer.state().scroll_offset->y, end - 0.9 * viewport.height());
+    EXPECT_DOUBLE_EQ(explorer.state().presentation.scroll_offset->y, end - 0.9 * viewport.height());
     EXPECT_TRUE(explorer.state().selection.empty());
 }

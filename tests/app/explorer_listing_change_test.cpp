@@ -75,7 +75,7 @@ std::vector<std::string> row_labels(files::app::FileExplorerWidget const& explor
 std::vector<std::string> listed_names(files::app::FileExplorerWidget const& explorer)
 {
     std::vector<std::string> names;
-    for (auto const& entry : explorer.state().entries)
+    for (auto const& entry : explorer.state().location.entries)
         names.push_back(entry.name);
     return names;
 }
@@ -90,15 +90,15 @@ void click(files::app::FileExplorerWidget& explorer, ui::Point at)
 // The middle of a list header column, in window coordinates.
 ui::Point header_point(files::app::FileExplorerWidget const& explorer, files::model::SortKey key)
 {
-    auto content = *explorer.state().content_rect;
-    files::views::ItemScale scale { files::app::item_scale(explorer.state().zoom_level), 1.0 };
+    auto content = *explorer.state().presentation.content_rect;
+    files::views::ItemScale scale { files::app::item_scale(explorer.state().view.zoom_level), 1.0 };
     auto columns = files::views::list_columns(content, scale);
     files::views::ColumnSpan span = columns.name;
     if (key == files::model::SortKey::Size)
         span = *columns.size;
     else if (key == files::model::SortKey::Modified)
         span = *columns.date;
-    double y = files::views::list_header_top(content, explorer.state().viewport_rect)
+    double y = files::views::list_header_top(content, explorer.state().presentation.viewport_rect)
         + files::views::list_header_height(scale) / 2;
     return { (span.left + span.right) / 2, y };
 }
@@ -129,14 +129,14 @@ TEST(ExplorerListingChange, EveryHeaderClickIsDrawnFromTheListingItMade)
         // The header is clicked in the list; grid then shows the order it set.
         for (auto key : { SortKey::Size, SortKey::Size, SortKey::Modified, SortKey::Name, SortKey::Name }) {
             click(explorer, header_point(explorer, key));
-            EXPECT_EQ(explorer.state().sort_key, key);
+            EXPECT_EQ(explorer.state().view.sort_key, key);
             // Asked before any new layout, as the endpoint may.
             EXPECT_EQ(row_labels(explorer), listed_names(explorer));
             render(explorer);
             EXPECT_EQ(row_labels(explorer), listed_names(explorer));
         }
-        EXPECT_EQ(explorer.state().sort_key, SortKey::Name);
-        explorer.mutable_state().view_mode = mode;
+        EXPECT_EQ(explorer.state().view.sort_key, SortKey::Name);
+        explorer.mutable_state().view.view_mode = mode;
         render(explorer);
         EXPECT_EQ(row_labels(explorer), listed_names(explorer));
     }
@@ -152,17 +152,17 @@ TEST(ExplorerListingChange, AFileChangingOnDiskIsDrawnFromTheNewListing)
         click(explorer, header_point(explorer, key));
         auto now = ui::Clock::now();
         host_frame(explorer, now);
-        auto const before = explorer.state().entries.data();
+        auto const before = explorer.state().location.entries.data();
 
         std::ofstream(folder.shown() / "small.txt", std::ios::app) << "more";
         folder.dir.write("shown/new.txt", "new");
         // The frames past the refresh deadline re-read the folder; the first
         // of them draws what the re-read found.
         for (int i = 0; i < 3; ++i) {
-            now = std::max(now, explorer.state().next_refresh_at) + std::chrono::milliseconds(20);
+            now = std::max(now, explorer.state().location.next_refresh_at) + std::chrono::milliseconds(20);
             host_frame(explorer, now);
         }
-        ASSERT_NE(explorer.state().entries.data(), before) << "the re-read should have replaced the listing";
+        ASSERT_NE(explorer.state().location.entries.data(), before) << "the re-read should have replaced the listing";
         auto labels = row_labels(explorer);
         EXPECT_EQ(labels, listed_names(explorer));
         EXPECT_NE(std::find(labels.begin(), labels.end(), "new.txt"), labels.end());
@@ -179,8 +179,8 @@ TEST(ExplorerListingChange, ALayoutIsAskedForWhenTheListingIsReplaced)
     explorer.sync(ui::FrameContext { ui::Clock::now(), 1.0, false });
     EXPECT_FALSE(explorer.needs_layout());
 
-    explorer.mutable_state().entries.erase(explorer.mutable_state().entries.begin());
-    explorer.mutable_state().entries.shrink_to_fit();
+    explorer.mutable_state().location.entries.erase(explorer.mutable_state().location.entries.begin());
+    explorer.mutable_state().location.entries.shrink_to_fit();
     explorer.sync(ui::FrameContext { ui::Clock::now(), 1.0, false });
     EXPECT_TRUE(explorer.needs_layout());
 }

@@ -153,7 +153,7 @@ TEST(ExplorerMenus, ViewMenuHangsBelowItsButtonAndSortChangesTheOrder)
     ASSERT_TRUE(descending);
     EXPECT_EQ(descending->checked, false);
     click(explorer, descending->bounds.center());
-    EXPECT_TRUE(explorer.state().sort_descending);
+    EXPECT_TRUE(explorer.state().view.sort_descending);
     EXPECT_EQ(explorer.open_menu(), nullptr);
 }
 
@@ -227,8 +227,8 @@ TEST(ExplorerMenus, AFavouritesMenuFromAssistiveTechnologyRemovesIt)
     environment.place_context.home = dir / "home";
     files::app::FileExplorerWidget explorer(environment);
     render(explorer);
-    ASSERT_FALSE(explorer.state().favourites.empty());
-    auto const home = explorer.state().favourites.front().path;
+    ASSERT_FALSE(explorer.state().environment.favourites.empty());
+    auto const home = explorer.state().environment.favourites.front().path;
     auto const row = find(explorer.accessibility(),
         [](ui::AccessNode const& node) { return std::ranges::find(node.actions, "show-menu") != node.actions.end(); });
     ASSERT_TRUE(row);
@@ -244,7 +244,7 @@ TEST(ExplorerMenus, AFavouritesMenuFromAssistiveTechnologyRemovesIt)
     ASSERT_TRUE(remove);
     ASSERT_TRUE(explorer.perform_action(remove->id, "activate"));
     EXPECT_EQ(explorer.open_menu(), nullptr);
-    for (auto const& favourite : explorer.state().favourites)
+    for (auto const& favourite : explorer.state().environment.favourites)
         EXPECT_NE(favourite.path, home);
 }
 
@@ -297,7 +297,7 @@ TEST(ExplorerMenus, TheFirstClickAfterAMenuClosesReachesWhatItClicks)
         environment.place_context.home = dir / "home";
         files::app::FileExplorerWidget explorer(environment);
         render(explorer);
-        ASSERT_FALSE(explorer.state().favourites.empty());
+        ASSERT_FALSE(explorer.state().environment.favourites.empty());
         auto const tree = explorer.accessibility();
         auto const a_row = find(tree, [](ui::AccessNode const& node) { return node.label == "a.txt"; });
         auto const b_row = find(tree, [](ui::AccessNode const& node) { return node.label == "b.txt"; });
@@ -316,10 +316,10 @@ TEST(ExplorerMenus, TheFirstClickAfterAMenuClosesReachesWhatItClicks)
         render(explorer);
 
         if (c.then == Then::ClickRootPlace) {
-            auto const root_row = explorer.sidebar_row(explorer.state().favourites.size());
+            auto const root_row = explorer.sidebar_row(explorer.state().environment.favourites.size());
             ASSERT_TRUE(root_row);
             click(explorer, root_row->center());
-            EXPECT_EQ(explorer.state().current_path, fs::path("/"));
+            EXPECT_EQ(explorer.state().location.current_path, fs::path("/"));
         } else {
             click(explorer, b_row->bounds.center());
             EXPECT_EQ(explorer.state().selected_paths(), (std::vector<fs::path> { dir / "shown" / "b.txt" }));

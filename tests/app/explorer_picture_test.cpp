@@ -133,21 +133,21 @@ TEST(ExplorerPictures, MenusAndThePropertiesSheet)
     EXPECT_GT(menu->items(0).size(), 10u);
     render_to(explorer, { 700, 600 }, "explorer_view_menu_compact.png");
 
-    explorer.mutable_state().view_mode = files::app::ViewMode::Grid;
+    explorer.mutable_state().view.view_mode = files::app::ViewMode::Grid;
     render_to(explorer, { 1280, 800 }, "explorer_menu_grid_base.png");
     explorer.open_sort_menu();
     render_to(explorer, { 1280, 800 }, "explorer_sort_menu.png");
     explorer.handle_event(ui::KeyPressed { ui::Key::Escape, {}, {}, false });
     EXPECT_EQ(explorer.open_menu(), nullptr);
-    explorer.mutable_state().view_mode = files::app::ViewMode::List;
+    explorer.mutable_state().view.view_mode = files::app::ViewMode::List;
 
     // The properties sheet of a workspace video.
     auto& state = explorer.mutable_state();
     std::size_t video = 0;
-    while (video < state.entries.size() && state.entries[video].name != "launch.mp4")
+    while (video < state.location.entries.size() && state.location.entries[video].name != "launch.mp4")
         ++video;
-    ASSERT_LT(video, state.entries.size());
-    auto& entry = state.entries[video];
+    ASSERT_LT(video, state.location.entries.size());
+    auto& entry = state.location.entries[video];
     entry.edit_workspace().record_id = collab::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e");
     entry.edit_workspace().content_hash = files::model::ContentHash { 0x3a, 0x7f, 0x09, 0xc2, 0x51, 0xe8, 0x44, 0x1d };
     files::model::FileMetadataRecord metadata;
@@ -177,8 +177,8 @@ TEST(ExplorerPictures, TheStatusPillLeavesTheLastItemReadable)
     files::app::FileExplorerWidget explorer(test_support::explorer_environment(dir, dir / "shown"));
     explorer.pin_status(true);
     auto& state = explorer.mutable_state();
-    ASSERT_EQ(state.entries.size(), 80u);
-    std::string const last = state.entries.back().name;
+    ASSERT_EQ(state.location.entries.size(), 80u);
+    std::string const last = state.location.entries.back().name;
 
     std::function<ui::AccessNode const*(ui::AccessNode const&)> find = [&](ui::AccessNode const& node) {
         if (node.label == last)
@@ -203,11 +203,11 @@ TEST(ExplorerPictures, TheStatusPillLeavesTheLastItemReadable)
     ui::StatusBubble bubble;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.picture);
-        state.view_mode = c.mode;
-        state.scroll_offset->y = 1e9;
+        state.view.view_mode = c.mode;
+        state.presentation.scroll_offset->y = 1e9;
         explorer.set_needs_layout();
         auto image = render_to(explorer, c.size, c.picture);
-        ASSERT_GT(state.scroll_offset->y, 0);
+        ASSERT_GT(state.presentation.scroll_offset->y, 0);
         double const pill_top
             = c.size.height - ui::StatusBubble::margin - bubble.pill_size(files::app::status_text(state), 1.0).height;
         auto tree = explorer.accessibility();

@@ -188,7 +188,7 @@ TEST(ExplorerTooltips, AShortenedNameIsShownWholeInListAndGrid)
 
     for (auto mode : { files::app::ViewMode::List, files::app::ViewMode::Grid }) {
         SCOPED_TRACE(mode == files::app::ViewMode::List ? "list" : "grid");
-        explorer.mutable_state().view_mode = mode;
+        explorer.mutable_state().view.view_mode = mode;
         render_at(explorer, now += 10ms);
         auto const long_item = bounds_of(explorer, long_name);
         auto const short_item = bounds_of(explorer, "short.txt");

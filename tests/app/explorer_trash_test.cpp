@@ -36,31 +36,31 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     dir.write("shown/a.txt", "a");
     dir.write("shown/b.txt", "b");
     ExplorerState state;
-    state.trash_folder = dir / "data" / "Trash" / "files";
+    state.environment.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
     state.selection.select_only(0);
     state.selection.toggle(1);
 
     EXPECT_TRUE(trash_selection(state));
-    EXPECT_TRUE(state.entries.empty());
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 2 } }));
+    EXPECT_TRUE(state.location.entries.empty());
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 2 } }));
     EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "a.txt"));
     EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "info" / "a.txt.trashinfo"));
 
     EXPECT_TRUE(folder_command(state, "undo-trash", 1).is_handled());
-    EXPECT_EQ(state.entries.size(), 2u);
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-undo-trash-restored", { { "count", 2 } }));
+    EXPECT_EQ(state.location.entries.size(), 2u);
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-undo-trash-restored", { { "count", 2 } }));
     EXPECT_EQ(test_support::read_file(dir / "shown" / "a.txt"), "a");
 
     // Inside the Trash, trashing asks for permanent deletion and Empty
     // Trash asks for confirmation first.
     state.selection.select_only(0);
     EXPECT_TRUE(trash_selection(state));
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 1 } }));
+    EXPECT_EQ(state.presentation.notice, files::i18n::translate_with("files-moved-to-trash", { { "count", 1 } }));
     load(state, dir / "data" / "Trash" / "files", hooks);
-    ASSERT_EQ(state.entries.size(), 1u);
-    auto address = entry_address(state.entries[0]);
+    ASSERT_EQ(state.location.entries.size(), 1u);
+    auto address = entry_address(state.location.entries[0]);
     auto refused = invoke_action(state, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
     EXPECT_EQ(refused.failure, "Use the separately confirmed permanent-delete action for items already in Trash");
 
@@ -69,7 +69,7 @@ TEST(ExplorerTrash, TrashUndoAndEmptyThroughTheExplorer)
     EXPECT_EQ(state.sheet->confirm, Confirmation { ConfirmEmptyTrash {} });
     confirm_sheet(state);
     EXPECT_FALSE(state.sheet);
-    EXPECT_TRUE(state.entries.empty());
+    EXPECT_TRUE(state.location.entries.empty());
     EXPECT_FALSE(fs::exists(dir / "data" / "Trash" / "files" / "a.txt"));
     EXPECT_TRUE(fs::exists(dir / "shown" / "b.txt"));
 }
@@ -88,7 +88,7 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
     dir.write("home/here.txt", "here");
     dir.write("volume/docs/there.txt", "on the volume");
     ExplorerState state;
-    state.trash_folder = dir / "data" / "Trash" / "files";
+    state.environment.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "home", hooks);
     state.selection.select_only(0);
@@ -102,41 +102,41 @@ TEST(ExplorerTrash, TheViewListsEveryVolumeWithOriginAndDate)
     auto const trash = dir / "data" / "Trash" / "files";
     load(state, trash, hooks);
     set_sort_key(state, files::model::SortKey::Origin);
-    ASSERT_EQ(state.entries.size(), 3u);
+    ASSERT_EQ(state.location.entries.size(), 3u);
     // An unknown origin sorts first, then by the original path.
-    EXPECT_EQ(state.entries[0].name, "lost.bin");
-    EXPECT_EQ(state.entries[1].name, "here.txt");
-    EXPECT_EQ(state.entries[2].name, "there.txt");
-    ASSERT_TRUE(state.entries[0].trash && state.entries[1].trash && state.entries[2].trash);
-    EXPECT_EQ(state.entries[0].trash->original_path, "");
-    EXPECT_FALSE(state.entries[0].trash->deleted);
-    EXPECT_EQ(state.entries[1].trash->original_path, (dir / "home" / "here.txt").string());
-    EXPECT_EQ(state.entries[2].trash->original_path, (volume / "docs" / "there.txt").string());
-    EXPECT_EQ(
-        fs::path(state.entries[2].path).parent_path().parent_path().filename(), ".Trash-" + std::to_string(::getuid()));
-    ASSERT_TRUE(state.entries[2].trash->deleted);
+    EXPECT_EQ(state.location.entries[0].name, "lost.bin");
+    EXPECT_EQ(state.location.entries[1].name, "here.txt");
+    EXPECT_EQ(state.location.entries[2].name, "there.txt");
+    ASSERT_TRUE(state.location.entries[0].trash && state.location.entries[1].trash && state.location.entries[2].trash);
+    EXPECT_EQ(state.location.entries[0].trash->original_path, "");
+    EXPECT_FALSE(state.location.entries[0].trash->deleted);
+    EXPECT_EQ(state.location.entries[1].trash->original_path, (dir / "home" / "here.txt").string());
+    EXPECT_EQ(state.location.entries[2].trash->original_path, (volume / "docs" / "there.txt").string());
+    EXPECT_EQ(fs::path(state.location.entries[2].path).parent_path().parent_path().filename(),
+        ".Trash-" + std::to_string(::getuid()));
+    ASSERT_TRUE(state.location.entries[2].trash->deleted);
     auto const now = std::time(nullptr);
-    EXPECT_LE(std::abs(state.entries[2].trash->deleted->unix_seconds - now), 60);
+    EXPECT_LE(std::abs(state.location.entries[2].trash->deleted->unix_seconds - now), 60);
 
     // Restoring the volume's item puts it back on the volume.
     auto restored = invoke_action(
-        state, { "files.entry-command", 1, "[\"restore\",\"" + entry_address(state.entries[2]) + "\"]", {} });
+        state, { "files.entry-command", 1, "[\"restore\",\"" + entry_address(state.location.entries[2]) + "\"]", {} });
     EXPECT_TRUE(restored.is_handled()) << restored.failure;
     EXPECT_EQ(test_support::read_file(volume / "docs" / "there.txt"), "on the volume");
-    ASSERT_EQ(state.entries.size(), 2u);
+    ASSERT_EQ(state.location.entries.size(), 2u);
 
     // The file without origin can be deleted for good.
     state.selection.select_only(0);
-    ASSERT_EQ(state.entries[0].name, "lost.bin");
+    ASSERT_EQ(state.location.entries[0].name, "lost.bin");
     request_permanent_delete(state);
     ASSERT_TRUE(state.sheet);
     confirm_sheet(state);
-    ASSERT_EQ(state.entries.size(), 1u);
+    ASSERT_EQ(state.location.entries.size(), 1u);
     EXPECT_FALSE(fs::exists(trash / "lost.bin"));
 
     // The Trash's own orders give way to the name elsewhere.
     load(state, dir / "home", hooks);
-    EXPECT_EQ(state.sort_key, files::model::SortKey::Name);
+    EXPECT_EQ(state.view.sort_key, files::model::SortKey::Name);
 }
 
 TEST(ExplorerTrash, DeletionDatesAreReadAsLocalTime)
@@ -173,15 +173,15 @@ TEST(ExplorerTrash, AnItemTheTrashCannotRecordFailsTheInvocationWithTheNoticeTex
     auto long_name = std::string(250, 'l');
     dir.write("shown/" + long_name, "kept");
     ExplorerState state;
-    state.trash_folder = dir / "data" / "Trash" / "files";
+    state.environment.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
-    ASSERT_EQ(state.entries.size(), 1u);
-    auto address = entry_address(state.entries[0]);
+    ASSERT_EQ(state.location.entries.size(), 1u);
+    auto address = entry_address(state.location.entries[0]);
 
     auto result = invoke_action(state, { "files.entry-command", 1, "[\"trash\",\"" + address + "\"]", {} });
     EXPECT_EQ(result.outcome, ui::InvokeResult::Outcome::Failed);
-    auto notice = state.notice.value_or("");
+    auto notice = state.presentation.notice.value_or("");
     EXPECT_EQ(result.failure, notice);
     EXPECT_TRUE(notice.starts_with("Could not move to Trash: ")) << notice;
     EXPECT_TRUE(notice.ends_with("File name too long")) << notice;
@@ -208,7 +208,7 @@ TEST(ExplorerNewFolder, ANameWithANulCharacterIsRefusedInWords)
         EXPECT_TRUE(result.failure.ends_with(said)) << result.failure;
         EXPECT_EQ(result.failure.find("json"), std::string::npos) << result.failure;
     }
-    EXPECT_TRUE(state.entries.empty());
+    EXPECT_TRUE(state.location.entries.empty());
 }
 
 TEST(ExplorerTrash, OpeningATrashThatWasNeverUsedMakesItsFolder)
@@ -221,12 +221,12 @@ TEST(ExplorerTrash, OpeningATrashThatWasNeverUsedMakesItsFolder)
     files::app::FileExplorerWidget explorer(environment);
 
     explorer.navigate(*environment.trash_folder);
-    EXPECT_FALSE(explorer.state().load_error) << *explorer.state().load_error;
+    EXPECT_FALSE(explorer.state().location.load_error) << *explorer.state().location.load_error;
     EXPECT_TRUE(fs::is_directory(*environment.trash_folder));
-    EXPECT_EQ(explorer.state().current_path, *environment.trash_folder);
+    EXPECT_EQ(explorer.state().location.current_path, *environment.trash_folder);
 
     // Any other missing folder still shows the error state.
     explorer.navigate(dir / "missing");
-    EXPECT_TRUE(explorer.state().load_error);
+    EXPECT_TRUE(explorer.state().location.load_error);
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }

@@ -83,13 +83,13 @@ TEST(FailureDetails, APasteOrADropOntoAFullVolumeNamesTheReasonAndListsIt)
     EXPECT_EQ(pasted.outcome, ui::InvokeResult::Outcome::Failed);
     auto const counts = files::i18n::translate_with("files-pasted-with-failures", { { "count", 0 }, { "failed", 1 } });
     auto const reason = std::string("No space left on device");
-    EXPECT_EQ(state.notice, counts + " — " + reason);
+    EXPECT_EQ(state.presentation.notice, counts + " — " + reason);
     EXPECT_TRUE(status_text(state).ends_with(" — " + reason + " · Click for details")) << status_text(state);
-    ASSERT_EQ(state.failures.size(), 1u);
-    EXPECT_EQ(state.failures[0].item, dir / "home" / "big.bin");
-    EXPECT_EQ(state.failures[0].text, reason);
-    EXPECT_FALSE(state.failures[0].retained);
-    EXPECT_TRUE(state.entries.empty());
+    ASSERT_EQ(state.presentation.failures.size(), 1u);
+    EXPECT_EQ(state.presentation.failures[0].item, dir / "home" / "big.bin");
+    EXPECT_EQ(state.presentation.failures[0].text, reason);
+    EXPECT_FALSE(state.presentation.failures[0].retained);
+    EXPECT_TRUE(state.location.entries.empty());
 
     EXPECT_TRUE(publishes_details(state));
     EXPECT_TRUE(offers_details_in_menu(state));
@@ -102,19 +102,19 @@ TEST(FailureDetails, APasteOrADropOntoAFullVolumeNamesTheReasonAndListsIt)
     state.sheet.reset();
     EXPECT_TRUE(publishes_details(state));
     load(state, dir / "home", hooks);
-    EXPECT_TRUE(state.failures.empty());
+    EXPECT_TRUE(state.presentation.failures.empty());
     EXPECT_FALSE(publishes_details(state));
     EXPECT_FALSE(offers_details_in_menu(state));
     EXPECT_EQ(folder_command(state, "failure-details").outcome, ui::InvokeResult::Outcome::Failed);
 
     // A drop-move onto the full volume says the same, and the item stays.
     drop_on_folder(state, { dir / "home" / "big.bin" }, volume);
-    EXPECT_EQ(state.notice,
+    EXPECT_EQ(state.presentation.notice,
         files::i18n::translate_with(
             "files-moved-with-failures", { { "moved", 0 }, { "destination", "volume" }, { "failed", 1 } })
             + " — " + reason);
-    ASSERT_EQ(state.failures.size(), 1u);
-    EXPECT_EQ(state.failures[0].item, dir / "home" / "big.bin");
+    ASSERT_EQ(state.presentation.failures.size(), 1u);
+    EXPECT_EQ(state.presentation.failures[0].item, dir / "home" / "big.bin");
     EXPECT_TRUE(fs::exists(dir / "home" / "big.bin"));
 }
 
@@ -128,29 +128,29 @@ TEST(FailureDetails, AnItemTheTrashCannotTakeCanBeDeletedPermanentlyFromTheSheet
     dir.write("shown/" + long_name, "gone");
     dir.write("shown/other.txt", "stays");
     ExplorerState state;
-    state.trash_folder = dir / "data" / "Trash" / "files";
+    state.environment.trash_folder = dir / "data" / "Trash" / "files";
     LoadHooks hooks;
     load(state, dir / "shown", hooks);
-    ASSERT_EQ(state.entries.size(), 2u);
+    ASSERT_EQ(state.location.entries.size(), 2u);
     auto const item = dir / "shown" / long_name;
-    auto const index = state.entries[0].path == item ? 0u : 1u;
+    auto const index = state.location.entries[0].path == item ? 0u : 1u;
     state.selection.select_only(index);
 
     EXPECT_FALSE(trash_selection(state));
-    ASSERT_EQ(state.failures.size(), 1u);
-    EXPECT_EQ(state.failures[0].item, item);
-    EXPECT_TRUE(state.failures[0].offer_permanent_delete);
-    EXPECT_TRUE(state.notice->starts_with("Could not move to Trash: ")) << *state.notice;
+    ASSERT_EQ(state.presentation.failures.size(), 1u);
+    EXPECT_EQ(state.presentation.failures[0].item, item);
+    EXPECT_TRUE(state.presentation.failures[0].offer_permanent_delete);
+    EXPECT_TRUE(state.presentation.notice->starts_with("Could not move to Trash: ")) << *state.presentation.notice;
 
     EXPECT_TRUE(folder_command(state, "failure-details").is_handled());
     ASSERT_TRUE(state.sheet);
     EXPECT_EQ(state.sheet->confirm, (Confirmation { ConfirmPermanentDelete { { item }, true } }));
-    EXPECT_TRUE(shows(*state.sheet, item.string() + ": " + *state.notice));
+    EXPECT_TRUE(shows(*state.sheet, item.string() + ": " + *state.presentation.notice));
     confirm_sheet(state);
     EXPECT_FALSE(fs::exists(item));
     EXPECT_EQ(test_support::read_file(dir / "shown" / "other.txt"), "stays");
-    EXPECT_TRUE(state.failures.empty());
-    EXPECT_EQ(state.entries.size(), 1u);
+    EXPECT_TRUE(state.presentation.failures.empty());
+    EXPECT_EQ(state.location.entries.size(), 1u);
 }
 
 // The kept place is the one the failure carries; the text is shown as it is.
@@ -188,7 +188,7 @@ TEST(FailureDetails, TheKeyOrAClickOnTheStatusPillOpensTheListAndItsButtonDelete
     EXPECT_FALSE(explorer.state().sheet);
     explorer.mutable_state().selection.select_only(0);
     explorer.handle_event(ui::KeyPressed { ui::Key::Delete, "", {}, false });
-    ASSERT_EQ(explorer.state().failures.size(), 1u);
+    ASSERT_EQ(explorer.state().presentation.failures.size(), 1u);
 
     // The keyboard opens the same list.
     explorer.handle_event(details_key);
@@ -212,7 +212,7 @@ TEST(FailureDetails, TheKeyOrAClickOnTheStatusPillOpensTheListAndItsButtonDelete
     explorer.handle_event(ui::PointerReleased { button, ui::PointerButton::Primary, {} });
     EXPECT_FALSE(fs::exists(item));
     EXPECT_FALSE(explorer.state().sheet);
-    EXPECT_TRUE(explorer.state().entries.empty());
+    EXPECT_TRUE(explorer.state().location.entries.empty());
 }
 
 TEST(FailureDetails, LongTextIsWrappedForTheSheetAndShortenedForThePill)

@@ -79,7 +79,7 @@ ui::Modifiers control(bool shift = false)
 
 void select_only(FileExplorerWidget& explorer, std::string const& name)
 {
-    auto const& entries = explorer.state().entries;
+    auto const& entries = explorer.state().location.entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].name == name) {
             (void)explorer.run(files::app::cmd::SelectOnly { i });
@@ -190,14 +190,14 @@ TEST_F(FaultInjection, TheDetailsSheetNamesEachReasonAndWhereTheDataIsKept)
         }
         render(explorer);
 
-        auto const& failures = explorer.state().failures;
+        auto const& failures = explorer.state().presentation.failures;
         ASSERT_EQ(failures.size(), 1u);
         auto const& text = failures[0].text;
         EXPECT_EQ(failures[0].item, source);
         EXPECT_NE(text.find(row.reason), std::string::npos) << text;
         // The notice names the reason too.
-        ASSERT_TRUE(explorer.state().notice);
-        EXPECT_TRUE(explorer.state().notice->ends_with(text)) << *explorer.state().notice;
+        ASSERT_TRUE(explorer.state().presentation.notice);
+        EXPECT_TRUE(explorer.state().presentation.notice->ends_with(text)) << *explorer.state().presentation.notice;
 
         // The sheet opens from the keyboard and lists the failure in full,
         // with the place its data is kept in.

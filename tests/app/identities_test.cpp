@@ -17,7 +17,7 @@ namespace {
 
 void refresh(files::app::FileExplorerWidget& explorer)
 {
-    explorer.mutable_state().next_refresh_at = ui::Clock::now() - std::chrono::seconds(1);
+    explorer.mutable_state().location.next_refresh_at = ui::Clock::now() - std::chrono::seconds(1);
     explorer.sync(ui::FrameContext { ui::Clock::now(), 1.0, false });
 }
 
@@ -49,10 +49,10 @@ TEST(ExplorerIdentities, ReadAtStartAndAgainWhenTheDirectoryChanges)
     EXPECT_EQ(explorer.state().features.identities.data(), held) << "an unchanged directory replaces nothing";
 
     std::ofstream(file) << directory(1, { person_v1(alice, "alice"), person_v1(bob, "Bob") }).dump();
-    explorer.mutable_state().redraw = false;
+    explorer.mutable_state().presentation.redraw = false;
     refresh(explorer);
     EXPECT_EQ(names(explorer), (std::vector<std::string> { "alice", "Bob" }));
-    EXPECT_TRUE(explorer.state().redraw);
+    EXPECT_TRUE(explorer.state().presentation.redraw);
 
     std::ofstream(file) << "{ not a directory";
     refresh(explorer);

@@ -30,8 +30,9 @@ TEST(InterruptedTransfer, ListingAFolderRestoresAQuarantinedSourceAndSaysSo)
 
     ExplorerState state;
     load(state, dir / "shown", LoadHooks {});
-    ASSERT_EQ(state.entries.size(), 1u);
-    EXPECT_EQ(state.entries[0].name, "report.txt");
+    ASSERT_EQ(state.location.entries.size(), 1u);
+    EXPECT_EQ(state.location.entries[0].name, "report.txt");
     EXPECT_EQ(test_support::read_file(dir / "shown/report.txt"), "the only copy");
-    EXPECT_EQ(state.notice, files::i18n::translate_with("files-recovery-restored", { { "name", "report.txt" } }));
+    EXPECT_EQ(state.presentation.notice,
+        files::i18n::translate_with("files-recovery-restored", { { "name", "report.txt" } }));
 }

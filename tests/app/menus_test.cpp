@@ -79,7 +79,7 @@ TEST(ContextMenu, EmptySpaceOfAPlainFolderWithNothingToPaste)
 {
     test_support::TempDir dir;
     ExplorerState state;
-    state.current_path = dir.path();
+    state.location.current_path = dir.path();
     auto menu = context_menu_entries(state, {});
     // The leading separator follows the omitted Paste.
     EXPECT_EQ(labels(menu),
@@ -97,11 +97,11 @@ TEST(ContextMenu, EntrySectionThenFolderSectionForOneFile)
 {
     test_support::TempDir dir;
     ExplorerState state;
-    state.current_path = dir.path();
-    state.entries = { entry(dir / "notes.zip"), entry(dir / "b.txt") };
+    state.location.current_path = dir.path();
+    state.location.entries = { entry(dir / "notes.zip"), entry(dir / "b.txt") };
     state.selection.select_only(0);
     state.clipboard.items = { dir / "elsewhere.txt" };
-    state.show_hidden = true;
+    state.view.show_hidden = true;
     auto menu = context_menu_entries(state, MenuContext { { dir / "Templates" / "Letter.odt" }, false });
     EXPECT_EQ(labels(menu),
         texts(concat({ "files-menu-open", "files-menu-rename", separator, "files-menu-cut", "files-menu-copy",
@@ -121,7 +121,7 @@ TEST(ContextMenu, EntrySectionThenFolderSectionForOneFile)
 TEST(ContextMenu, OpenHasNoCommandWithoutAPrimaryEntry)
 {
     ExplorerState state;
-    state.entries = { entry("/x/a"), entry("/x/b") };
+    state.location.entries = { entry("/x/a"), entry("/x/b") };
     // A primary index the list no longer holds.
     state.selection.assign({ 0, 5 }, 5);
     // The menu outlives the pointer into it.
@@ -139,9 +139,9 @@ TEST(ContextMenu, InsideTrashAndInsideAnArchive)
     ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
     auto trash = dir.make_folder("data/Trash/files");
     ExplorerState state;
-    state.trash_folder = trash;
-    state.current_path = trash;
-    state.entries = { entry(trash / "a"), entry(trash / "b") };
+    state.environment.trash_folder = trash;
+    state.location.current_path = trash;
+    state.location.entries = { entry(trash / "a"), entry(trash / "b") };
     state.selection.select_all(2);
     EXPECT_EQ(labels(context_menu_entries(state, {})),
         texts({ "files-menu-open", separator, "files-menu-restore", "files-menu-delete-permanently", separator,
@@ -152,8 +152,8 @@ TEST(ContextMenu, InsideTrashAndInsideAnArchive)
     EXPECT_EQ(labels(context_menu_entries(state, {})), texts({ "files-menu-empty-trash" }));
 
     auto archive = dir.write("trip.zip", "PK\x03\x04");
-    state.current_path = archive;
-    state.entries = { entry(archive / "Read me.txt") };
+    state.location.current_path = archive;
+    state.location.entries = { entry(archive / "Read me.txt") };
     EXPECT_EQ(labels(context_menu_entries(state, {})), texts({ "files-archive-extract" }));
     state.selection.select_only(0);
     EXPECT_EQ(
@@ -164,10 +164,10 @@ TEST(ContextMenu, FavouriteItems)
 {
     test_support::TempDir dir;
     ExplorerState state;
-    state.current_path = dir.path();
+    state.location.current_path = dir.path();
     auto projects = dir.make_folder("Projects");
-    state.entries = { entry(projects, true), entry(dir / "a.txt") };
-    state.favourites = { { {}, projects, files::favorites::PlaceKind::Folder },
+    state.location.entries = { entry(projects, true), entry(dir / "a.txt") };
+    state.environment.favourites = { { {}, projects, files::favorites::PlaceKind::Folder },
         { {}, dir.path(), files::favorites::PlaceKind::Folder } };
 
     struct Case {
@@ -201,7 +201,7 @@ TEST(ContextMenu, FavouriteItems)
             << c.name;
     }
     // Outside the favourites, nothing is offered without a folder selected.
-    state.favourites.clear();
+    state.environment.favourites.clear();
     state.selection.clear();
     auto menu = context_menu_entries(state, {});
     EXPECT_EQ(find(menu, "files-menu-remove-favourite"), nullptr);
@@ -252,9 +252,9 @@ TEST(ContextMenu, AvailabilityBlockFollowsTheRecords)
 
     // In the context menu the block follows Compress after a separator.
     ExplorerState state;
-    state.entries = { entry("/w/a"), entry("/w/b") };
-    state.entries[0].edit_workspace().availability = pinned;
-    state.entries[1].edit_workspace().availability = automatic;
+    state.location.entries = { entry("/w/a"), entry("/w/b") };
+    state.location.entries[0].edit_workspace().availability = pinned;
+    state.location.entries[1].edit_workspace().availability = automatic;
     state.selection.select_all(2);
     auto menu = labels(context_menu_entries(state, {}));
     auto compress = std::find(menu.begin(), menu.end(), translate("files-archive-compress"));
@@ -267,8 +267,8 @@ TEST(ViewMenu, CompactAndWideToolbars)
 {
     test_support::TempDir dir;
     ExplorerState state;
-    state.current_path = dir.path();
-    state.view_mode = ViewMode::Grid;
+    state.location.current_path = dir.path();
+    state.view.view_mode = ViewMode::Grid;
     std::vector<std::string> const wide = { "files-menu-new-folder", separator, "files-menu-show-hidden", separator,
         "files-menu-open-terminal", separator, "files-shortcuts-title" };
     EXPECT_EQ(labels(view_menu_entries(state, {})), texts(wide));
@@ -283,7 +283,7 @@ TEST(ViewMenu, CompactAndWideToolbars)
     EXPECT_EQ(compact[3].command, Command { cmd::SetViewMode { ViewMode::Grid } });
     EXPECT_EQ(find(compact, "files-menu-show-hidden")->check, ui::MenuCheck::Unchecked);
 
-    state.show_hidden = true;
+    state.view.show_hidden = true;
     state.trash_undo = files::fileops::TrashUndo {};
     auto with_undo = view_menu_entries(state, MenuContext { { dir / "t.txt" }, false });
     EXPECT_EQ(labels(with_undo),
@@ -292,7 +292,7 @@ TEST(ViewMenu, CompactAndWideToolbars)
     EXPECT_EQ(find(with_undo, "files-menu-show-hidden")->check, ui::MenuCheck::Checked);
 
     auto archive = dir.write("a.zip", "PK\x03\x04");
-    state.current_path = archive;
+    state.location.current_path = archive;
     EXPECT_EQ(labels(view_menu_entries(state, {})), texts({ "files-archive-extract" }));
 }
 
@@ -301,8 +301,8 @@ TEST(ViewMenu, InsideTrashOffersEmptyTrash)
     test_support::TempDir dir;
     ScopedEnv data("XDG_DATA_HOME", (dir / "data").string());
     ExplorerState state;
-    state.current_path = dir.make_folder("data/Trash/files");
-    state.trash_folder = state.current_path;
+    state.location.current_path = dir.make_folder("data/Trash/files");
+    state.environment.trash_folder = state.location.current_path;
     EXPECT_EQ(labels(view_menu_entries(state, {})),
         texts({ "files-menu-new-folder", separator, "files-menu-show-hidden", separator, "files-menu-empty-trash",
             separator, "files-menu-open-terminal", separator, "files-shortcuts-title" }));
@@ -311,8 +311,8 @@ TEST(ViewMenu, InsideTrashOffersEmptyTrash)
 TEST(SortMenu, ChecksTheCurrentKeyAndOrder)
 {
     ExplorerState state;
-    state.sort_key = files::model::SortKey::Type;
-    state.sort_descending = true;
+    state.view.sort_key = files::model::SortKey::Type;
+    state.view.sort_descending = true;
     auto menu = sort_menu_entries(state);
     EXPECT_EQ(labels(menu),
         texts({ "files-sort-name", "files-sort-size", "files-sort-type", "files-sort-date", separator,

@@ -40,30 +40,30 @@ TEST(Navigation, HistoryFollowsBackAndForward)
     Tree t;
     LoadHooks hooks;
     ExplorerState s;
-    s.current_path = t.a;
+    s.location.current_path = t.a;
 
     files::app::navigate(s, t.b, hooks);
     files::app::navigate(s, t.c, hooks);
     files::app::go_back(s, hooks);
     files::app::go_back(s, hooks);
-    EXPECT_EQ(s.current_path, t.a);
-    EXPECT_EQ(strings(s.forward_list), strings({ t.c, t.b }));
-    EXPECT_TRUE(s.back_list.empty());
+    EXPECT_EQ(s.location.current_path, t.a);
+    EXPECT_EQ(strings(s.location.forward_list), strings({ t.c, t.b }));
+    EXPECT_TRUE(s.location.back_list.empty());
     files::app::go_forward(s, hooks);
-    EXPECT_EQ(s.current_path, t.b);
+    EXPECT_EQ(s.location.current_path, t.b);
 
     // A new navigation empties the forward list.
     files::app::navigate(s, t.d, hooks);
-    EXPECT_TRUE(s.forward_list.empty());
-    EXPECT_EQ(strings(s.back_list), strings({ t.a, t.b }));
+    EXPECT_TRUE(s.location.forward_list.empty());
+    EXPECT_EQ(strings(s.location.back_list), strings({ t.a, t.b }));
 
     // Back and forward with empty lists do nothing.
     ExplorerState fresh;
-    fresh.current_path = t.a;
+    fresh.location.current_path = t.a;
     files::app::go_back(fresh, hooks);
     files::app::go_forward(fresh, hooks);
-    EXPECT_EQ(fresh.current_path, t.a);
-    EXPECT_EQ(fresh.load_generation, 0u);
+    EXPECT_EQ(fresh.location.current_path, t.a);
+    EXPECT_EQ(fresh.location.load_generation, 0u);
 }
 
 TEST(Navigation, CurrentPathOnlyReloadsAndClearsSelection)
@@ -78,27 +78,27 @@ TEST(Navigation, CurrentPathOnlyReloadsAndClearsSelection)
     files::app::set_notice(s, "done");
 
     files::app::navigate(s, t.a.string() + "/", hooks);
-    EXPECT_TRUE(s.back_list.empty());
+    EXPECT_TRUE(s.location.back_list.empty());
     EXPECT_TRUE(s.selection.empty());
-    EXPECT_FALSE(s.notice);
-    EXPECT_EQ(s.entries.size(), 2u);
-    EXPECT_EQ(s.load_generation, 2u);
+    EXPECT_FALSE(s.presentation.notice);
+    EXPECT_EQ(s.location.entries.size(), 2u);
+    EXPECT_EQ(s.location.load_generation, 2u);
 }
 
 TEST(Navigation, UpStopsAtRoot)
 {
     LoadHooks hooks;
     ExplorerState s;
-    s.current_path = "/";
+    s.location.current_path = "/";
     files::app::go_up(s, hooks);
-    EXPECT_EQ(s.current_path, "/");
-    EXPECT_TRUE(s.back_list.empty());
+    EXPECT_EQ(s.location.current_path, "/");
+    EXPECT_TRUE(s.location.back_list.empty());
 
     test_support::TempDir dir;
-    s.current_path = dir.make_folder("x") / "";
+    s.location.current_path = dir.make_folder("x") / "";
     files::app::go_up(s, hooks);
-    EXPECT_EQ(s.current_path, dir.path());
-    ASSERT_EQ(s.back_list.size(), 1u);
+    EXPECT_EQ(s.location.current_path, dir.path());
+    ASSERT_EQ(s.location.back_list.size(), 1u);
 }
 
 TEST(Navigation, FailedLoadKeepsPathForRetryAndRereadIgnoresFailure)
@@ -108,21 +108,21 @@ TEST(Navigation, FailedLoadKeepsPathForRetryAndRereadIgnoresFailure)
     LoadHooks hooks;
     ExplorerState s;
     files::app::load(s, dir / "shown", hooks);
-    ASSERT_EQ(s.entries.size(), 1u);
+    ASSERT_EQ(s.location.entries.size(), 1u);
 
     // The folder disappears: the re-read fails silently, the listing stays.
     fs::remove_all(dir / "shown");
     EXPECT_FALSE(files::app::reread(s));
-    EXPECT_EQ(s.entries.size(), 1u);
-    EXPECT_FALSE(s.load_error);
+    EXPECT_EQ(s.location.entries.size(), 1u);
+    EXPECT_FALSE(s.location.load_error);
 
     files::app::reload(s, hooks);
-    EXPECT_TRUE(s.entries.empty());
-    ASSERT_TRUE(s.load_error);
-    EXPECT_EQ(s.load_error_reason, files::i18n::translate("files-error-not-found"));
-    EXPECT_EQ(s.load_error,
-        files::i18n::translate_with("files-directory-read-failed", { { "error", *s.load_error_reason } }));
-    EXPECT_EQ(s.current_path, dir / "shown");
+    EXPECT_TRUE(s.location.entries.empty());
+    ASSERT_TRUE(s.location.load_error);
+    EXPECT_EQ(s.location.load_error_reason, files::i18n::translate("files-error-not-found"));
+    EXPECT_EQ(s.location.load_error,
+        files::i18n::translate_with("files-directory-read-failed", { { "error", *s.location.load_error_reason } }));
+    EXPECT_EQ(s.location.current_path, dir / "shown");
 }
 
 TEST(Navigation, AFailedLoadGivesTheReasonInTheInterfaceLanguage)
@@ -146,8 +146,8 @@ TEST(Navigation, AFailedLoadGivesTheReasonInTheInterfaceLanguage)
         SCOPED_TRACE(c.what);
         ExplorerState s;
         files::app::load(s, c.path, hooks);
-        EXPECT_EQ(s.load_error_reason, files::i18n::translate(c.message));
-        EXPECT_TRUE(s.load_error.has_value());
+        EXPECT_EQ(s.location.load_error_reason, files::i18n::translate(c.message));
+        EXPECT_TRUE(s.location.load_error.has_value());
     }
     // The reasons that cannot be staged on a real folder here (the tests may
     // run with every permission), and one without a message of its own.
@@ -177,14 +177,14 @@ TEST(Navigation, RereadKeepsSelectionByIdentityAndIgnoresNoChange)
     ExplorerState s;
     files::app::load(s, dir.path(), hooks);
     s.selection.select_only(1); // d.txt
-    s.redraw = false;
+    s.presentation.redraw = false;
 
     EXPECT_FALSE(files::app::reread(s));
-    EXPECT_FALSE(s.redraw);
+    EXPECT_FALSE(s.presentation.redraw);
 
     dir.write("a.txt", "a");
     EXPECT_TRUE(files::app::reread(s));
-    ASSERT_EQ(s.entries.size(), 3u);
+    ASSERT_EQ(s.location.entries.size(), 3u);
     EXPECT_EQ(s.selection.selected(), (std::vector<std::size_t> { 2 }));
     EXPECT_EQ(s.selection.primary(), 2u);
 
@@ -203,15 +203,15 @@ TEST(Navigation, SortKeepsSelectedItemsAndHiddenToggleReloads)
     LoadHooks hooks;
     ExplorerState s;
     files::app::load(s, dir.path(), hooks);
-    ASSERT_EQ(s.entries.size(), 2u);
+    ASSERT_EQ(s.location.entries.size(), 2u);
     s.selection.select_only(0); // a
 
     files::app::set_sort_descending(s, true);
-    EXPECT_EQ(s.entries[0].name, "b");
+    EXPECT_EQ(s.location.entries[0].name, "b");
     EXPECT_EQ(s.selection.selected(), (std::vector<std::size_t> { 1 }));
 
     files::app::toggle_hidden(s, hooks);
-    EXPECT_EQ(s.entries.size(), 3u);
+    EXPECT_EQ(s.location.entries.size(), 3u);
     EXPECT_TRUE(s.selection.empty());
 }
 
@@ -259,9 +259,9 @@ TEST(ZoomFile, ParsesClampsAndWrites)
     EXPECT_EQ(files::app::read_zoom_level(std::nullopt), 0);
     EXPECT_EQ(files::app::read_zoom_level(dir / "config"), 0);
     ExplorerState s;
-    s.config_folder = dir / "config";
+    s.environment.config_folder = dir / "config";
     files::app::set_zoom(s, 9);
-    EXPECT_EQ(s.zoom_level, 6);
+    EXPECT_EQ(s.view.zoom_level, 6);
     EXPECT_EQ(test_support::read_file(dir / "config" / "zoom"), "6");
     EXPECT_EQ(files::app::read_zoom_level(dir / "config"), 6);
 }
@@ -281,14 +281,14 @@ TEST(Snapshot, ReadyOnlyAfterLayoutWithoutLoadOrError)
     EXPECT_EQ(snapshot["viewport_rect"], nullptr);
 
     explorer.apply_layout({ 0, 0, 800, 600 });
-    explorer.mutable_state().viewport_rect = ui::Rect { 200, 48, 800, 600 };
-    explorer.mutable_state().content_rect = ui::Rect { 200, 48, 800, 900 };
+    explorer.mutable_state().presentation.viewport_rect = ui::Rect { 200, 48, 800, 600 };
+    explorer.mutable_state().presentation.content_rect = ui::Rect { 200, 48, 800, 900 };
     snapshot = nlohmann::json::parse(*explorer.observer_snapshot());
     EXPECT_TRUE(snapshot["ready"]);
 
-    explorer.mutable_state().loading = true;
+    explorer.mutable_state().location.loading = true;
     EXPECT_FALSE(nlohmann::json::parse(*explorer.observer_snapshot())["ready"]);
-    explorer.mutable_state().loading = false;
+    explorer.mutable_state().location.loading = false;
 
     explorer.navigate(dir / "missing");
     snapshot = nlohmann::json::parse(*explorer.observer_snapshot());
@@ -305,7 +305,7 @@ TEST(Refresh, EachRefreshPollsTheWorkspaceRootsRecordIndexes)
     environment.workspace_roots = { root };
     environment.live = false;
     files::app::FileExplorerWidget explorer(environment);
-    EXPECT_EQ(explorer.state().record_index.status(), "");
-    explorer.sync(ui::FrameContext { explorer.state().next_refresh_at });
-    EXPECT_EQ(explorer.state().record_index.status(), "watching");
+    EXPECT_EQ(explorer.state().environment.record_index.status(), "");
+    explorer.sync(ui::FrameContext { explorer.state().location.next_refresh_at });
+    EXPECT_EQ(explorer.state().environment.record_index.status(), "watching");
 }

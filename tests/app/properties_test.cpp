@@ -142,7 +142,7 @@ TEST(Properties, SharingAndHistoryCounts)
 TEST(Properties, OpensForThePrimaryEntryOnly)
 {
     ExplorerState state;
-    state.entries = { entry("/a/one", false), entry("/a/two", true) };
+    state.location.entries = { entry("/a/one", false), entry("/a/two", true) };
     open_properties(state);
     EXPECT_FALSE(state.sheet);
     // A primary index the list no longer holds.
@@ -241,7 +241,7 @@ TEST(Properties, OpeningGathersTheTypeNameAndAccess)
     ExplorerState state;
     auto budget = entry(path.string(), false);
     budget.mime = "application/vnd.oasis.opendocument.spreadsheet";
-    state.entries = { budget };
+    state.location.entries = { budget };
     state.selection.select_only(0);
     open_properties(state);
     ASSERT_TRUE(state.sheet);

@@ -90,7 +90,7 @@ TEST(WindowGeometry, FolderNames)
 TEST(WindowGeometry, StatusTextCountsAndSelection)
 {
     files::app::ExplorerState state;
-    state.entries.resize(10);
+    state.location.entries.resize(10);
     EXPECT_EQ(files::app::status_text(state), files::i18n::translate_with("files-item-count", { { "count", 10 } }));
     files::app::set_notice(state, "Moved 2 items to Trash");
     state.selection.select_only(1);
@@ -103,7 +103,7 @@ TEST(WindowGeometry, StatusTextCountsAndSelection)
 TEST(WindowGeometry, StatusTextGroupsLargeCountsAsTheLocaleDoes)
 {
     files::app::ExplorerState state;
-    state.entries.resize(12345);
+    state.location.entries.resize(12345);
     auto const grouped = files::i18n::format_count(12345);
     ASSERT_NE(grouped, "12345");
     auto text = files::app::status_text(state);
@@ -116,7 +116,7 @@ TEST(WindowGeometry, StatusTextGroupsLargeCountsAsTheLocaleDoes)
     EXPECT_EQ(text.find("1500"), std::string::npos) << text;
     // Small counts still pick their plural branch.
     state.selection.clear();
-    state.entries.resize(1);
+    state.location.entries.resize(1);
     EXPECT_EQ(files::app::status_text(state), files::i18n::translate_with("files-item-count", { { "count", 1 } }));
 }
 
@@ -136,11 +136,11 @@ TEST(WindowGeometry, WindowTitleIsTheFolderName)
         { "/home/u/bad\xFFname", "bad\uFFFDname" },
     };
     files::app::ExplorerState state;
-    state.home_folder = "/home/u";
-    state.workspace_roots = { "/srv/team" };
+    state.environment.home_folder = "/home/u";
+    state.environment.workspace_roots = { "/srv/team" };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
-        state.current_path = c.path;
+        state.location.current_path = c.path;
         EXPECT_EQ(files::app::window_title(state), c.title);
     }
 }

@@ -93,11 +93,11 @@ TEST_F(SceneRendererTest, SyncOpensItsFixtureAsTheOnlyRootWhateverThePath)
     ASSERT_TRUE(arranged.root);
     auto const& state = arranged.root->state();
     auto fixture = temp() / "kesu-files-sync-demo";
-    EXPECT_EQ(state.current_path, fixture);
-    EXPECT_EQ(state.workspace_roots, std::vector<std::filesystem::path> { fixture });
-    ASSERT_EQ(state.entries.size(), 7u);
-    std::size_t with_state
-        = std::ranges::count_if(state.entries, [](auto const& entry) { return entry.workspace().sync.has_value(); });
+    EXPECT_EQ(state.location.current_path, fixture);
+    EXPECT_EQ(state.environment.workspace_roots, std::vector<std::filesystem::path> { fixture });
+    ASSERT_EQ(state.location.entries.size(), 7u);
+    std::size_t with_state = std::ranges::count_if(
+        state.location.entries, [](auto const& entry) { return entry.workspace().sync.has_value(); });
     EXPECT_EQ(with_state, 6u);
     // The variable was set only while the explorer was built.
     EXPECT_EQ(std::getenv("KESU_WORKSPACE_ROOTS"), nullptr);
@@ -108,17 +108,17 @@ TEST_F(SceneRendererTest, GridWithPathShowsThatFolderAsTiles)
     auto folder = home() / "Templates";
     auto arranged = arrange({ "grid", output("grid.png").string(), "--path", folder.string() });
     ASSERT_TRUE(arranged.root);
-    EXPECT_EQ(arranged.root->state().current_path, folder);
-    EXPECT_EQ(arranged.root->state().view_mode, files::app::ViewMode::Grid);
-    EXPECT_EQ(arranged.root->state().entries.size(), 4u);
+    EXPECT_EQ(arranged.root->state().location.current_path, folder);
+    EXPECT_EQ(arranged.root->state().view.view_mode, files::app::ViewMode::Grid);
+    EXPECT_EQ(arranged.root->state().location.entries.size(), 4u);
 }
 
 TEST_F(SceneRendererTest, ScenesWithoutPathOpenTheStartLocation)
 {
     auto arranged = arrange({ "status", output("status.png").string() });
     ASSERT_TRUE(arranged.root);
-    EXPECT_EQ(arranged.root->state().current_path, home());
-    EXPECT_EQ(arranged.root->state().view_mode, files::app::ViewMode::List);
+    EXPECT_EQ(arranged.root->state().location.current_path, home());
+    EXPECT_EQ(arranged.root->state().view.view_mode, files::app::ViewMode::List);
 }
 
 TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
@@ -128,32 +128,32 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         auto arranged = arrange({ "rename", output("rename.png").string() });
         auto const& state = arranged.root->state();
         ASSERT_TRUE(state.rename);
-        EXPECT_EQ(state.rename->target, state.entries.at(3).path);
+        EXPECT_EQ(state.rename->target, state.location.entries.at(3).path);
     }
     {
         SCOPED_TRACE("select");
         auto arranged = arrange({ "select", output("select.png").string() });
         EXPECT_EQ(arranged.root->state().selection.selected(), (std::vector<std::size_t> { 7, 8 }));
-        EXPECT_EQ(arranged.root->state().last_cursor, (ui::Point { 0.35 * 1200, 560 }));
+        EXPECT_EQ(arranged.root->state().pointer.last_cursor, (ui::Point { 0.35 * 1200, 560 }));
     }
     {
         SCOPED_TRACE("error");
         auto arranged = arrange({ "error", output("error.png").string() });
         auto const& state = arranged.root->state();
-        EXPECT_TRUE(state.entries.empty());
+        EXPECT_TRUE(state.location.entries.empty());
         auto const reason = files::i18n::translate("files-error-permission-denied");
-        EXPECT_EQ(state.load_error_reason, reason);
-        EXPECT_EQ(
-            state.load_error, files::i18n::translate_with("files-directory-read-failed", { { "error", reason } }));
+        EXPECT_EQ(state.location.load_error_reason, reason);
+        EXPECT_EQ(state.location.load_error,
+            files::i18n::translate_with("files-directory-read-failed", { { "error", reason } }));
     }
     {
         SCOPED_TRACE("loading");
         auto arranged = arrange({ "loading", output("loading.png").string() });
         auto const& state = arranged.root->state();
-        EXPECT_TRUE(state.loading);
-        EXPECT_TRUE(state.entries.empty());
-        EXPECT_FALSE(state.load_error);
-        EXPECT_FALSE(state.notice);
+        EXPECT_TRUE(state.location.loading);
+        EXPECT_TRUE(state.location.entries.empty());
+        EXPECT_FALSE(state.location.load_error);
+        EXPECT_FALSE(state.presentation.notice);
     }
     {
         SCOPED_TRACE("pindrag");
@@ -161,15 +161,15 @@ TEST_F(SceneRendererTest, ArrangesTheStateOfEachScene)
         auto const& state = arranged.root->state();
         ASSERT_TRUE(state.drag);
         EXPECT_EQ(state.drag->paths, std::vector<std::filesystem::path> { home() / "Development" });
-        EXPECT_EQ(state.last_cursor, (ui::Point { 150, 300 }));
+        EXPECT_EQ(state.pointer.last_cursor, (ui::Point { 150, 300 }));
     }
     {
         SCOPED_TRACE("archive");
         auto arranged = arrange({ "archive", output("archive.png").string() });
         auto const& state = arranged.root->state();
-        EXPECT_EQ(state.current_path, temp() / "kesu-files-archive-demo.zip");
-        EXPECT_EQ(state.entries.size(), 3u);
-        EXPECT_EQ(state.notice, files::i18n::translate("files-archive-read-only"));
+        EXPECT_EQ(state.location.current_path, temp() / "kesu-files-archive-demo.zip");
+        EXPECT_EQ(state.location.entries.size(), 3u);
+        EXPECT_EQ(state.presentation.notice, files::i18n::translate("files-archive-read-only"));
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(SceneRendererTest, DropmoveHoldsTheFirstFileOverTheFirstPlace)
     auto const& state = arranged.root->state();
     ASSERT_TRUE(state.drag);
     EXPECT_EQ(state.drag->paths, std::vector<std::filesystem::path> { home() / "Annual report 2024.pdf" });
-    auto places = files::favorites::sidebar_places(state.favourites, state.system_places);
+    auto places = files::favorites::sidebar_places(state.environment.favourites, state.environment.system_places);
     ASSERT_FALSE(places.empty());
     EXPECT_EQ(state.drag->drop_target, places.front().path);
 
