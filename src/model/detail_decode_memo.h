@@ -216,7 +216,7 @@ public:
 
     // The record decoded from `raw` (null when it was rejected), decoding
     // only when these bytes were not seen recently. `decode` takes the bytes
-    // and gives an optional record.
+    // and gives an optional record or a Result.
     template<typename Decode> std::shared_ptr<T> decode(std::string_view raw, Decode&& decode_value)
     {
         std::size_t const hash = std::hash<std::string_view> {}(raw);
@@ -228,7 +228,7 @@ public:
                 return *found;
         }
         std::shared_ptr<T> value;
-        if (std::optional<T> decoded = decode_value(raw))
+        if (auto decoded = decode_value(raw))
             value = std::make_shared<T>(std::move(*decoded));
         // A value above the whole budget would only push everything out.
         if (raw.size() > shard.table.byte_budget())

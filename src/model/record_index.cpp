@@ -43,7 +43,8 @@ namespace {
     bool read_schema(Reader& reader, std::uint16_t expected)
     {
         std::uint16_t version = 0;
-        return reader.read_unsigned(version) && (version == expected || reader.fail());
+        return reader.read_unsigned(version)
+            && (version == expected || reader.fail_because("an unknown schema_version"));
     }
 
     std::optional<RecordIndexEntry> read_entry(Reader& reader)
@@ -87,12 +88,13 @@ namespace {
 
     bool read_revision(Reader& reader, std::string& out)
     {
-        return json::read_string(reader, out) && (is_revision(out) || reader.fail());
+        return json::read_string(reader, out) && (is_revision(out) || reader.fail_because("a malformed revision"));
     }
 
     bool read_page_entries(Reader& reader, std::uint32_t& out)
     {
-        return reader.read_unsigned(out) && (out == record_index_page_entries || reader.fail());
+        return reader.read_unsigned(out)
+            && (out == record_index_page_entries || reader.fail_because("a page size other than the fixed one"));
     }
 
     std::optional<RecordIndexV1> read_v1(Reader& reader)
@@ -254,7 +256,10 @@ namespace {
         auto value = read_attribute(root, name, bound);
         if (!value)
             return std::nullopt;
-        return decode(*value);
+        auto decoded = decode(*value);
+        if (!decoded)
+            return std::nullopt;
+        return std::move(*decoded);
     }
 
 }
@@ -266,27 +271,27 @@ std::optional<std::filesystem::path> resolve_record_path(std::filesystem::path c
     return root / std::filesystem::path(path.substr(1));
 }
 
-std::optional<RecordIndexV1> decode_record_index_v1(std::string_view value)
+base::Result<RecordIndexV1> decode_record_index_v1(std::string_view value)
 {
     return json::decode_document(value, max_record_index_v1_size, read_v1);
 }
 
-std::optional<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value)
+base::Result<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value)
 {
     return json::decode_document(value, max_record_index_head_size, read_v2_head);
 }
 
-std::optional<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value)
+base::Result<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value)
 {
     return json::decode_document(value, max_record_index_head_size, read_v3_head);
 }
 
-std::optional<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value)
+base::Result<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value)
 {
     return json::decode_document(value, max_record_index_page_size, read_v2_page);
 }
 
-std::optional<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value)
+base::Result<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value)
 {
     return json::decode_document(value, max_record_index_page_size, read_v3_page);
 }

@@ -6,6 +6,7 @@
 // failing value. Whether a page is accepted in sequence is the loader's
 // concern; these readers only decode.
 
+#include "base/result.h"
 #include "model/workspace_records.h"
 
 #include <cstdint>
@@ -75,14 +76,14 @@ std::optional<std::filesystem::path> resolve_record_path(std::filesystem::path c
 
 // v1: schema 1, at most 256 records, record ids strictly ascending by their
 // bytes, every path resolvable; otherwise rejected whole.
-[[nodiscard]] std::optional<RecordIndexV1> decode_record_index_v1(std::string_view value);
+[[nodiscard]] base::Result<RecordIndexV1> decode_record_index_v1(std::string_view value);
 // Heads: schema 2 or 3, a revision of exactly 64 hexadecimal digits (either
 // case), 32 entries per page; v3 also an initial cursor that is a UUID.
-[[nodiscard]] std::optional<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value);
-[[nodiscard]] std::optional<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value);
+[[nodiscard]] base::Result<RecordIndexV2Head> decode_record_index_v2_head(std::string_view value);
+[[nodiscard]] base::Result<RecordIndexV3Head> decode_record_index_v3_head(std::string_view value);
 // Pages: the fields typed as declared, each entry with a resolvable path.
-[[nodiscard]] std::optional<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value);
-[[nodiscard]] std::optional<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value);
+[[nodiscard]] base::Result<RecordIndexV2Page> decode_record_index_v2_page(std::string_view value);
+[[nodiscard]] base::Result<RecordIndexV3Page> decode_record_index_v3_page(std::string_view value);
 
 std::optional<RecordIndexV1> read_record_index_v1(std::string const& root);
 std::optional<RecordIndexV2Head> read_record_index_v2_head(std::string const& root);

@@ -29,7 +29,8 @@ namespace {
     bool read_schema(Reader& reader, std::uint16_t expected)
     {
         std::uint16_t version = 0;
-        return reader.read_unsigned(version) && (version == expected || reader.fail());
+        return reader.read_unsigned(version)
+            && (version == expected || reader.fail_because("an unknown schema_version"));
     }
 
     // Reads an unsigned count that matters only for some tags of its object:
@@ -64,8 +65,10 @@ namespace {
             return false;
         if (record.residency == ResidencyState::NotResident)
             return true;
-        record.resident_bytes = bytes.value_or(0);
-        return bytes.has_value();
+        if (!bytes)
+            return reader.fail_because("a resident copy without its bytes");
+        record.resident_bytes = *bytes;
+        return true;
     }
 
     bool read_progress(Reader& reader, std::optional<TransferProgress>& out)
@@ -150,7 +153,7 @@ namespace {
             return true;
         constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
         if (!counts[0] || !counts[1] || *counts[0] > most || *counts[1] > most)
-            return false;
+            return reader.fail_because("known replicas without counts in range");
         record.reachable_replicas = static_cast<std::uint32_t>(*counts[0]);
         record.durable_replicas = static_cast<std::uint32_t>(*counts[1]);
         return true;
@@ -170,12 +173,14 @@ namespace {
         return fields.complete({});
     }
 
-    bool is_consistent(AvailabilityRecord const& record)
+    bool check_consistent(Reader& reader, AvailabilityRecord const& record)
     {
         if (record.last_error.has_value() != record.last_error_at_ms.has_value())
-            return false;
+            return reader.fail_because("last_error and last_error_at_ms disagree");
         auto const& progress = record.progress;
-        return !progress || !progress->total_bytes || progress->completed_bytes <= *progress->total_bytes;
+        if (progress && progress->total_bytes && progress->completed_bytes > *progress->total_bytes)
+            return reader.fail_because("more bytes completed than the total");
+        return true;
     }
 
     std::optional<AvailabilityRecord> read_availability(Reader& reader)
@@ -235,7 +240,7 @@ namespace {
         }
         bool const complete = fields.complete(
             { Schema, Record, CurrentVersion, Residency, Transfer, Policy, PolicyInherited, Replicas, Freshness });
-        if (!complete || !is_consistent(record))
+        if (!complete || !check_consistent(reader, record))
             return std::nullopt;
         return record;
     }
@@ -269,7 +274,7 @@ namespace {
             return true;
         case SubjectKind::Person:
             if (!person_valid)
-                return false;
+                return reader.fail_because("a person without a valid key");
             grant.person = person;
             return true;
         }
@@ -431,12 +436,18 @@ namespace {
         }
         bool const complete = fields.complete(
             { Schema, Record, TotalVersions, VersionsTruncated, Heads, Versions, ConflictsTruncated, Conflicts });
-        if (!complete || summary.total_versions < summary.versions.size())
+        if (!complete)
             return std::nullopt;
+        if (summary.total_versions < summary.versions.size()) {
+            reader.fail_because("fewer total_versions than versions listed");
+            return std::nullopt;
+        }
         auto const foreign = [&](auto const& item) { return item.record_id != summary.record_id; };
         if (std::any_of(summary.versions.begin(), summary.versions.end(), foreign)
-            || std::any_of(summary.conflicts.begin(), summary.conflicts.end(), foreign))
+            || std::any_of(summary.conflicts.begin(), summary.conflicts.end(), foreign)) {
+            reader.fail_because("a version or conflict of another record");
             return std::nullopt;
+        }
         return summary;
     }
 
@@ -453,7 +464,8 @@ namespace {
                 ok = read_schema(reader, 1);
                 break;
             case Record:
-                ok = json::read_uuid(reader, record.record_id) && !record.record_id.is_nil();
+                ok = json::read_uuid(reader, record.record_id)
+                    && (!record.record_id.is_nil() || reader.fail_because("a nil record id"));
                 break;
             case Properties:
                 if (auto properties = collab::decode_file_properties(reader)) {
@@ -497,22 +509,22 @@ std::optional<ContentHash> decode_content_hash(std::string_view value)
     return hash;
 }
 
-std::optional<FileMetadataRecord> decode_file_metadata(std::string_view value)
+base::Result<FileMetadataRecord> decode_file_metadata(std::string_view value)
 {
     return json::decode_document(value, max_metadata_size, read_file_metadata);
 }
 
-std::optional<AvailabilityRecord> decode_availability(std::string_view value)
+base::Result<AvailabilityRecord> decode_availability(std::string_view value)
 {
     return json::decode_document(value, max_availability_size, read_availability);
 }
 
-std::optional<ShareSummary> decode_share_summary(std::string_view value)
+base::Result<ShareSummary> decode_share_summary(std::string_view value)
 {
     return json::decode_document(value, max_share_size, read_share_summary);
 }
 
-std::optional<HistorySummary> decode_history_summary(std::string_view value)
+base::Result<HistorySummary> decode_history_summary(std::string_view value)
 {
     return json::decode_document(value, max_history_size, read_history_summary);
 }

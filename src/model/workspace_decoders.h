@@ -2,8 +2,9 @@
 
 // Decoders of the workspace attribute values. Each takes the raw value and
 // gives the record only when every check passes; the size bound is checked
-// before any parsing.
+// before any parsing. The JSON records say which check refused a value.
 
+#include "base/result.h"
 #include "model/workspace_records.h"
 
 #include <cstddef>
@@ -26,9 +27,9 @@ inline constexpr std::size_t max_history_size = 16384;
 // Exactly 32 raw bytes.
 [[nodiscard]] std::optional<ContentHash> decode_content_hash(std::string_view value);
 
-[[nodiscard]] std::optional<FileMetadataRecord> decode_file_metadata(std::string_view value);
-[[nodiscard]] std::optional<AvailabilityRecord> decode_availability(std::string_view value);
-[[nodiscard]] std::optional<ShareSummary> decode_share_summary(std::string_view value);
-[[nodiscard]] std::optional<HistorySummary> decode_history_summary(std::string_view value);
+[[nodiscard]] base::Result<FileMetadataRecord> decode_file_metadata(std::string_view value);
+[[nodiscard]] base::Result<AvailabilityRecord> decode_availability(std::string_view value);
+[[nodiscard]] base::Result<ShareSummary> decode_share_summary(std::string_view value);
+[[nodiscard]] base::Result<HistorySummary> decode_history_summary(std::string_view value);
 
 }

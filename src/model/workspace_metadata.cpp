@@ -30,14 +30,18 @@ namespace {
         return shared;
     }
 
+    // The decoded value, or nothing when the attribute is absent or refused.
     template<typename Source, typename Decode>
     auto read_and_decode(Source const& item, char const* name, std::size_t bound, Decode&& decode)
-        -> decltype(decode(std::string_view()))
+        -> std::optional<typename decltype(decode(std::string_view()))::value_type>
     {
         auto value = read_attribute_view(item, name, bound);
         if (!value || value->empty())
             return std::nullopt;
-        return decode(*value);
+        auto decoded = decode(*value);
+        if (!decoded)
+            return std::nullopt;
+        return std::move(*decoded);
     }
 
     template<typename T, typename Decode>

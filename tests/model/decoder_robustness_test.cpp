@@ -331,7 +331,7 @@ namespace {
         return true;
     }
 
-    template<typename Record> bool accepted(std::optional<Record> const& record) { return record.has_value(); }
+    template<typename Decoded> bool accepted(Decoded const& record) { return record.has_value(); }
 
     std::vector<Target> targets()
     {

@@ -157,6 +157,37 @@ namespace {
             });
     }
 
+    // A refused value says which check refused it, so a log line can tell a
+    // file system bug from a truncated value.
+    TEST(DecodeAvailability, SaysWhichCheckRefusedAValue)
+    {
+        auto const doc = availability_document();
+        struct ReasonCase {
+            std::string label;
+            std::string value;
+            std::string reason;
+        };
+        std::vector<ReasonCase> const cases {
+            { "too large", padded_to(doc, 2049), "larger than 2048 bytes" },
+            { "missing field", with(doc, "/policy"_json_pointer, removed).dump(),
+                "a required field is missing (in \"policy\")" },
+            { "unknown name", with(doc, "/transfer/phase"_json_pointer, "paused").dump(),
+                "a name outside its list (in \"phase\")" },
+            { "wrong type", with(doc, "/policy_inherited"_json_pointer, 1).dump(), "(in \"policy_inherited\")" },
+            { "contradiction", with(doc, "/transfer/last_error"_json_pointer, "disk full").dump(),
+                "last_error and last_error_at_ms disagree" },
+            { "schema", with(doc, "/schema_version"_json_pointer, 2).dump(), "an unknown schema_version" },
+            { "trailing text", doc.dump() + " x", "more follows the value" },
+            { "field twice", "{\"policy\":\"pinned\",\"policy\":\"pinned\"}", "a field given twice (in \"policy\")" },
+        };
+        for (auto const& test_case : cases) {
+            SCOPED_TRACE(test_case.label);
+            auto const decoded = decode_availability(test_case.value);
+            ASSERT_FALSE(decoded.has_value());
+            EXPECT_NE(decoded.error().text().find(test_case.reason), std::string::npos) << decoded.error().text();
+        }
+    }
+
     TEST(DecodeShareSummary, AcceptsUpTo32GrantsAndRejectsBrokenOnes)
     {
         auto const doc = share_document(2);

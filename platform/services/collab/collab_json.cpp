@@ -189,18 +189,18 @@ std::optional<FileConflictV1> decode_file_conflict(Reader& reader)
     return conflict;
 }
 
-std::optional<FilePropertiesV1> decode_file_properties(std::string_view text)
+base::Result<FilePropertiesV1> decode_file_properties(std::string_view text)
 {
     return json::decode_document(
         text, max_document_size, [](Reader& reader) { return decode_file_properties(reader); });
 }
 
-std::optional<FileVersionV1> decode_file_version(std::string_view text)
+base::Result<FileVersionV1> decode_file_version(std::string_view text)
 {
     return json::decode_document(text, max_document_size, [](Reader& reader) { return decode_file_version(reader); });
 }
 
-std::optional<FileConflictV1> decode_file_conflict(std::string_view text)
+base::Result<FileConflictV1> decode_file_conflict(std::string_view text)
 {
     return json::decode_document(text, max_document_size, [](Reader& reader) { return decode_file_conflict(reader); });
 }

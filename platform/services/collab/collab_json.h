@@ -6,6 +6,7 @@
 // missing, mistyped, repeated or out of range, or when the decoded record
 // does not validate.
 
+#include "base/result.h"
 #include "services/collab/collab_types.h"
 #include "services/collab/json_reader.h"
 
@@ -18,8 +19,8 @@ namespace collab {
 [[nodiscard]] std::optional<FileVersionV1> decode_file_version(json::Reader& reader);
 [[nodiscard]] std::optional<FileConflictV1> decode_file_conflict(json::Reader& reader);
 
-[[nodiscard]] std::optional<FilePropertiesV1> decode_file_properties(std::string_view text);
-[[nodiscard]] std::optional<FileVersionV1> decode_file_version(std::string_view text);
-[[nodiscard]] std::optional<FileConflictV1> decode_file_conflict(std::string_view text);
+[[nodiscard]] base::Result<FilePropertiesV1> decode_file_properties(std::string_view text);
+[[nodiscard]] base::Result<FileVersionV1> decode_file_version(std::string_view text);
+[[nodiscard]] base::Result<FileConflictV1> decode_file_conflict(std::string_view text);
 
 }

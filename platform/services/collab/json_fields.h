@@ -6,6 +6,7 @@
 // the first bad field. "Optional" readers also accept null, which leaves the
 // field empty; a missing member leaves it empty as well.
 
+#include "base/result.h"
 #include "services/collab/collab_types.h"
 #include "services/collab/json_reader.h"
 #include "services/collab/uuid.h"
@@ -59,7 +60,7 @@ bool read_enum(Reader& reader, std::pair<std::string_view, Enum> const (&names)[
             return true;
         }
     }
-    return reader.fail();
+    return reader.fail_because("a name outside its list");
 }
 
 // Reads the elements of an array with `read_element` (taking the reader,
@@ -72,7 +73,7 @@ bool read_list(Reader& reader, std::size_t max_count, std::vector<T>& out, ReadE
         return false;
     while (reader.next_element()) {
         if (out.size() == max_count)
-            return reader.fail();
+            return reader.fail_because("a list longer than its bound");
         auto element = read_element(reader);
         if (!element)
             return reader.fail();
@@ -84,18 +85,22 @@ bool read_list(Reader& reader, std::size_t max_count, std::vector<T>& out, ReadE
 // Reads a whole document with `decode` (taking the reader, giving an
 // optional record): the record counts only when the text is at most `bound`
 // bytes, which is checked before anything is parsed, and nothing but
-// whitespace follows the value.
+// whitespace follows the value. A refusal says which check failed.
 template<typename Decode>
 auto decode_document(std::string_view text, std::size_t bound, Decode&& decode)
-    -> decltype(decode(std::declval<Reader&>()))
+    -> base::Result<typename decltype(decode(std::declval<Reader&>()))::value_type>
 {
     if (text.size() > bound)
-        return std::nullopt;
+        return base::fail("larger than " + std::to_string(bound) + " bytes");
     Reader reader(text);
     auto decoded = decode(reader);
-    if (!decoded || !reader.finish())
-        return std::nullopt;
-    return decoded;
+    if (decoded && reader.finish())
+        return std::move(*decoded);
+    if (!reader.ok())
+        return base::fail(reader.failure());
+    if (!decoded)
+        return base::fail("refused before byte " + std::to_string(reader.offset()));
+    return base::fail("more follows the value at byte " + std::to_string(reader.offset()));
 }
 
 }

@@ -450,6 +450,28 @@ bool Reader::copy_compact(std::string& out)
     return true;
 }
 
+bool Reader::fail_because(std::string_view reason)
+{
+    if (!m_failed)
+        m_failure = { offset(), m_member, reason };
+    m_failed = true;
+    return false;
+}
+
+std::string Reader::failure() const
+{
+    if (!m_failed)
+        return {};
+    std::string text;
+    if (!m_failure.reason.empty())
+        text = m_failure.reason;
+    else
+        text = "refused at byte " + std::to_string(m_failure.offset);
+    if (!m_failure.member.empty())
+        text += " (in \"" + std::string(m_failure.member) + "\")";
+    return text;
+}
+
 bool Reader::finish()
 {
     skip_whitespace();
@@ -477,10 +499,12 @@ std::optional<std::size_t> ObjectFields::next()
         }
         auto const field = static_cast<std::size_t>(it - m_names.begin());
         if (seen(field)) {
-            m_reader.fail();
+            m_reader.enter_member(*it);
+            m_reader.fail_because("a field given twice");
             break;
         }
         m_seen |= std::uint64_t { 1 } << field;
+        m_reader.enter_member(*it);
         return field;
     }
     m_open = false;
@@ -489,8 +513,14 @@ std::optional<std::size_t> ObjectFields::next()
 
 bool ObjectFields::complete(std::initializer_list<std::size_t> required) const
 {
-    return m_reader.ok() && !m_open
-        && std::all_of(required.begin(), required.end(), [&](std::size_t field) { return seen(field); });
+    if (!m_reader.ok() || m_open)
+        return false;
+    auto const missing
+        = std::find_if(required.begin(), required.end(), [&](std::size_t field) { return !seen(field); });
+    if (missing == required.end())
+        return true;
+    m_reader.enter_member(m_names[*missing]);
+    return m_reader.fail_because("a required field is missing");
 }
 
 bool is_well_formed(std::string_view text)

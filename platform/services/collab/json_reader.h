@@ -33,7 +33,8 @@ class Reader {
 public:
     // Reads `text`, which must outlive the reader.
     explicit Reader(std::string_view text)
-        : m_position(text.data())
+        : m_begin(text.data())
+        , m_position(text.data())
         , m_end(text.data() + text.size())
     {
     }
@@ -44,11 +45,18 @@ public:
 
     bool ok() const { return !m_failed; }
     // Marks the document as rejected; every later call fails.
-    bool fail()
-    {
-        m_failed = true;
-        return false;
-    }
+    bool fail() { return fail_because({}); }
+    // Rejects the document for a reason the syntax does not show, such as
+    // two fields that contradict each other.
+    bool fail_because(std::string_view reason);
+
+    // Names the member whose value is read next, for failure(). The name
+    // must outlive the reader (decoders pass their static field tables).
+    void enter_member(std::string_view name) { m_member = name; }
+    // Why the document was refused, for a log line: the byte where the first
+    // error happened and the member being read, or the reason given.
+    std::string failure() const;
+    std::size_t offset() const { return static_cast<std::size_t>(m_position - m_begin); }
 
     // The kind of the next value, without consuming it; Invalid at the end of
     // the text, on a byte no value begins with, or after an error.
@@ -107,6 +115,7 @@ public:
         m_depth = saved_depth;
         m_at_first_item = saved_first;
         m_failed = false;
+        m_failure = {};
         skip_value();
         return false;
     }
@@ -127,8 +136,18 @@ private:
     bool begin_container(char open);
     bool next_item(char close);
 
+    // Where and why the first error happened; kept until attempt() forgives it.
+    struct Failure {
+        std::size_t offset { 0 };
+        std::string_view member;
+        std::string_view reason;
+    };
+
+    char const* m_begin;
     char const* m_position;
     char const* m_end;
+    std::string_view m_member;
+    Failure m_failure;
     std::size_t m_depth { 0 };
     bool m_failed { false };
     // True right after "{" or "[": the first member or element needs no
