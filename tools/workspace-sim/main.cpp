@@ -64,10 +64,16 @@ int sim_getxattr(char const* path, char const* name, char* value, size_t size)
 
 int sim_setxattr(char const* path, char const* name, char const* value, size_t size, int flags)
 {
+    if (WorkspaceState::is_control_attribute(name)) {
+        std::string const request(value, size);
+        int error = g_faults->injected("setxattr", path);
+        if (error == 0)
+            error = g_state->control(path, name, request);
+        g_state->record_control_write(path, name, request, error);
+        return -error;
+    }
     if (int error = g_faults->injected("setxattr", path))
         return -error;
-    if (WorkspaceState::is_control_attribute(name))
-        return -g_state->control(path, name, std::string(value, size));
     return fuse_passthrough::passthrough_setxattr(path, name, value, size, flags);
 }
 
@@ -133,6 +139,7 @@ int main(int argc, char** argv)
 
     Faults faults;
     WorkspaceState state(mount_point, (control / "share.sock").string());
+    state.set_backing(backing);
     if (initial)
         state.load(*initial);
     Service share(ServiceKind::Share, control / "share.sock", state, faults);

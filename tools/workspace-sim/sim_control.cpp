@@ -110,6 +110,12 @@ std::string run_command(Simulation& simulation, std::string const& line)
             simulation.state.clear_raw_attribute(path, name);
         return "ok";
     }
+    if (command == "writes")
+        return simulation.state.control_writes().dump();
+    if (command == "forget-writes") {
+        simulation.state.forget_control_writes();
+        return "ok";
+    }
     if (command == "requests") {
         words >> name;
         if (name == "share")

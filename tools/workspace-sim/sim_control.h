@@ -15,6 +15,9 @@
 //   hide-attribute PATH NAME         show no such attribute
 //   reset-attribute PATH NAME        back to the computed value
 //   requests share|received          requests each service has received
+//   writes                           every control attribute write so far,
+//                                    as a JSON list of {path, name, value, errno}
+//   forget-writes                    start that list afresh
 //
 // MODE is normal, hang, bad-frame, short-frame, zero-length, oversize, huge,
 // trailing-byte, wrong-variant or refuse (with the refusal CODE).

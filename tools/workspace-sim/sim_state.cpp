@@ -1,6 +1,7 @@
 #include "sim_state.h"
 
 #include "model/attribute_names.h"
+#include "sim_availability.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,35 +59,6 @@ namespace {
         out["redemptions"] = grant.value("redemptions", 0);
         out["max_redemptions"] = grant.value("max_redemptions", Json(nullptr));
         return out;
-    }
-
-    std::string availability_document(Json const& state)
-    {
-        Json const& settings = state["availability"];
-        std::string const residency = settings.value("residency", std::string("resident"));
-        std::uint64_t const bytes = settings.value("bytes", std::uint64_t { 0 });
-        Json doc;
-        doc["schema_version"] = 1;
-        doc["record_id"] = state["record_id"];
-        doc["current_version"] = settings.value("current_version", state["record_id"].get<std::string>());
-        doc["residency"] = residency == "not_resident" ? Json { { "state", residency } }
-                                                       : Json { { "state", residency }, { "bytes", bytes } };
-        Json transfer;
-        transfer["phase"] = settings.value("phase", std::string("idle"));
-        transfer["progress"] = nullptr;
-        auto const error = settings.find("last_error");
-        bool const failed = error != settings.end() && error->is_string();
-        transfer["last_error"] = failed ? *error : Json(nullptr);
-        transfer["last_error_at_ms"] = failed ? Json(settings.value("last_error_at_ms", now_ms())) : Json(nullptr);
-        transfer["error_truncated"] = false;
-        doc["transfer"] = transfer;
-        doc["policy"] = settings.value("policy", std::string("automatic"));
-        doc["policy_inherited"] = settings.value("policy_inherited", false);
-        doc["replicas"] = { { "state", "known" }, { "reachable", settings.value("reachable", 1) },
-            { "durable", settings.value("durable", 1) } };
-        doc["freshness"] = { { "metadata_observed_at_ms", now_ms() }, { "local_verified_at_ms", nullptr },
-            { "replicas_observed_at_ms", now_ms() } };
-        return doc.dump();
     }
 
     std::string share_document(Json const& state)
@@ -298,53 +270,12 @@ int WorkspaceState::control(std::string const& path, std::string const& name, st
         return EOPNOTSUPP;
     Json& state = found->second;
     if (name == attribute::pin)
-        return pin(state, value);
+        return pin(path, state, value);
     if (name == attribute::availability_control)
-        return availability_control(state, value);
+        return availability_control(path, state, value);
     if (name == attribute::history_control)
         return history_control(state, value);
     return history_restore(state, value);
-}
-
-int WorkspaceState::pin(Json& state, std::string const& value)
-{
-    if (value != "pinned" && value != "automatic")
-        return EINVAL;
-    Json& settings = state["availability"];
-    settings["policy"] = value;
-    settings["policy_inherited"] = false;
-    if (value == "pinned" && settings.value("residency", std::string("resident")) != "resident") {
-        // Kept offline: the simulator fetches the content at once.
-        settings["residency"] = "resident";
-        settings["phase"] = "idle";
-        state["sync"] = "local";
-    }
-    return 0;
-}
-
-int WorkspaceState::availability_control(Json& state, std::string const& value)
-{
-    Json& settings = state["availability"];
-    if (value == "retry") {
-        if (settings.value("phase", std::string("idle")) != "idle")
-            return EALREADY;
-        settings["phase"] = "queued";
-        settings.erase("last_error");
-        return 0;
-    }
-    if (value != "evict" && value != "evict-destructive")
-        return EINVAL;
-    if (settings.value("residency", std::string("resident")) == "not_resident")
-        return EALREADY;
-    if (settings.value("policy", std::string("automatic")) == "pinned")
-        return EPERM;
-    // Without a proven durable copy elsewhere, only a confirmed eviction
-    // may drop the local one.
-    if (value == "evict" && settings.value("durable", 1) < 1)
-        return EBUSY;
-    settings["residency"] = "not_resident";
-    state["sync"] = "projected";
-    return 0;
 }
 
 int WorkspaceState::history_control(Json& state, std::string const& value)

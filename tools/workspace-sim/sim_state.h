@@ -51,6 +51,15 @@ public:
     // Handles a control write: 0, or the errno of the refusal.
     int control(std::string const& path, std::string const& name, std::string const& value);
 
+    // Where the mirrored files live, so a request that drops a file's only
+    // local copy can drop its bytes.
+    void set_backing(std::string backing);
+    // Every control attribute write that reached the file system, in order:
+    // a list of {path, name, value, errno}, errno 0 for an accepted one.
+    void record_control_write(std::string const& path, std::string const& name, std::string const& value, int error);
+    Json control_writes() const;
+    void forget_control_writes();
+
     // The share service's operations.
     files::collaboration::ShareResponse share(files::collaboration::ShareRequest const& request);
     files::collaboration::ReceivedFileResponse receive(files::collaboration::ReceivedFileRequest const& request);
@@ -59,8 +68,9 @@ private:
     Json* file_with_record(files::collaboration::Uuid const& record_id, std::string* path);
     std::optional<std::string> computed(std::string const& path, std::string const& name) const;
     std::string record_index() const;
-    int pin(Json& state, std::string const& value);
-    int availability_control(Json& state, std::string const& value);
+    // In sim_availability.cpp.
+    int pin(std::string const& path, Json& state, std::string const& value);
+    int availability_control(std::string const& path, Json& state, std::string const& value);
     int history_control(Json& state, std::string const& value);
     int history_restore(Json& state, std::string const& value);
 
@@ -70,6 +80,8 @@ private:
     std::map<std::string, Json> m_files;
     std::map<std::string, std::map<std::string, std::optional<std::string>>> m_raw;
     std::uint64_t m_next_id { 1 };
+    std::string m_backing;
+    Json m_writes = Json::array();
 };
 
 }
