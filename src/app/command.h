@@ -189,6 +189,24 @@ namespace cmd {
         bool operator==(DropOnFolder const&) const = default;
     };
 
+    // Availability of workspace items, over the selection.
+    struct KeepOffline {
+        bool operator==(KeepOffline const&) const = default;
+    };
+    struct UseAutomaticStorage {
+        bool operator==(UseAutomaticStorage const&) const = default;
+    };
+    struct RetryTransfers {
+        bool operator==(RetryTransfers const&) const = default;
+    };
+    struct FreeLocalSpace {
+        bool operator==(FreeLocalSpace const&) const = default;
+    };
+    // The availability sheet of the primary selected entry.
+    struct ShowAvailability {
+        bool operator==(ShowAvailability const&) const = default;
+    };
+
     // Favourites.
     struct AddFavourite {
         std::filesystem::path path;
@@ -213,7 +231,8 @@ using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload
     cmd::MoveToTrash, cmd::DeletePermanently, cmd::Restore, cmd::UndoTrash, cmd::RequestEmptyTrash, cmd::NewFolder,
     cmd::NewFromTemplate, cmd::BeginRename, cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry,
     cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
-    cmd::DropOnFolder, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite>;
+    cmd::DropOnFolder, cmd::KeepOffline, cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace,
+    cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

@@ -1,6 +1,7 @@
 // apply(): the archive guard from the command table, then one handler per
 // command.
 
+#include "app/availability.h"
 #include "app/command.h"
 #include "app/command_executor.h"
 #include "app/command_table.h"
@@ -155,6 +156,24 @@ namespace {
         {
             return drop_on_folder(state, drop.paths, drop.target), Answer {};
         }
+
+        Answer operator()(cmd::KeepOffline const&) const
+        {
+            return run_availability_command(state, availability::BatchCommand::KeepOffline);
+        }
+        Answer operator()(cmd::UseAutomaticStorage const&) const
+        {
+            return run_availability_command(state, availability::BatchCommand::UseAutomaticStorage);
+        }
+        Answer operator()(cmd::RetryTransfers const&) const
+        {
+            return run_availability_command(state, availability::BatchCommand::RetryTransfer);
+        }
+        Answer operator()(cmd::FreeLocalSpace const&) const
+        {
+            return run_availability_command(state, availability::BatchCommand::FreeLocalSpace);
+        }
+        Answer operator()(cmd::ShowAvailability const&) const { return open_availability_sheet(state), Answer {}; }
 
         Answer operator()(cmd::AddFavourite const& add) const
         {

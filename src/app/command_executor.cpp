@@ -1,5 +1,6 @@
 #include "app/command_executor.h"
 
+#include "app/availability.h"
 #include "app/listing_job.h"
 #include "app/navigation.h"
 #include "base/path_compare.h"
@@ -208,6 +209,10 @@ void confirm_sheet(ExplorerState& state)
         state.presentation.failures.clear();
     if (!sheet.confirm)
         return;
+    if (auto const* eviction = std::get_if<ConfirmDestructiveEviction>(&*sheet.confirm)) {
+        confirm_destructive_eviction(state, eviction->paths);
+        return;
+    }
     if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm); purge && purge->in_place)
         show_trash_outcome(state, fileops::delete_permanently_in_place(purge->paths));
     else if (purge)

@@ -53,6 +53,12 @@ namespace {
         CommandRow { "trash", EntryCommand, Eff, refused, OutsideTrash, make<cmd::MoveToTrash> },
         CommandRow { "compress", EntryCommand, Eff, refused, Always, make<cmd::Compress> },
         CommandRow { "extract", EntryCommand, Eff, refused, ArchiveEntry, make<cmd::ExtractSelected> },
+        CommandRow { "availability", EntryCommand, Nav, allowed, AvailabilityEntry, make<cmd::ShowAvailability> },
+        CommandRow { "keep-offline", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::KeepOffline> },
+        CommandRow { "automatic-storage", EntryCommand, Eff, refused, AvailabilityEntry,
+            make<cmd::UseAutomaticStorage> },
+        CommandRow { "free-local-space", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::FreeLocalSpace> },
+        CommandRow { "retry-transfer", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::RetryTransfers> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -80,14 +86,9 @@ namespace {
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 8> planned_entry_commands { {
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 3> planned_entry_commands { {
         { "sharing", Nav },
         { "history", Nav },
-        { "availability", Nav },
-        { "keep-offline", Eff },
-        { "automatic-storage", Eff },
-        { "free-local-space", Eff },
-        { "retry-transfer", Eff },
         { "send-nearby", Nav },
     } };
 

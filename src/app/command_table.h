@@ -44,6 +44,9 @@ enum class Availability : std::uint8_t {
     FailuresRemembered,
     // The entry is an archive the explorer can extract.
     ArchiveEntry,
+    // The entry has an availability record; elsewhere no command of that
+    // name applies.
+    AvailabilityEntry,
 };
 
 struct CommandRow {

@@ -139,6 +139,13 @@ namespace {
                 return std::nullopt;
             return InvokeResult::not_handled();
         }
+        case Availability::AvailabilityEntry: {
+            auto primary = state.selection.primary();
+            if (primary && *primary < state.location.entries.size()
+                && state.location.entries[*primary].workspace().availability)
+                return std::nullopt;
+            return InvokeResult::not_handled();
+        }
         }
         return InvokeResult::not_handled();
     }

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/command_executor.h"
+#include "availability/eligibility.h"
 #include "base/path_compare.h"
 #include "fileops/archive.h"
 #include "fileops/create_rename_templates.h"
@@ -80,8 +81,11 @@ namespace {
             entries.push_back(MenuEntry::separator());
             entries.insert(entries.end(), availability.begin(), availability.end());
         }
-        if (state.selection.size() == 1 && selected.size() == 1)
+        if (state.selection.size() == 1 && selected.size() == 1) {
             entries.push_back(item("files-menu-properties", cmd::Properties {}));
+            if (selected.front()->workspace().availability)
+                entries.push_back(item("files-availability-title-short", cmd::ShowAvailability {}));
+        }
     }
 
     void append_folder_section(ExplorerState const& state, MenuContext const& context, std::vector<MenuEntry>& entries)
@@ -121,40 +125,28 @@ namespace {
 
 std::vector<MenuEntry> availability_entries(std::vector<model::Entry const*> const& selected)
 {
-    using model::AvailabilityPolicy;
-    using model::ResidencyState;
-    using model::TransferPhase;
-    bool unpinned = false, pinned_directly = false, pinned_by_parent = false, can_free = false, can_retry = false;
-    bool any = false;
-    for (auto const* entry : selected) {
-        if (!entry->workspace().availability)
-            continue;
-        any = true;
-        auto const& record = *entry->workspace().availability;
-        bool const pinned = record.policy == AvailabilityPolicy::Pinned;
-        unpinned |= !pinned;
-        pinned_directly |= pinned && !record.policy_inherited;
-        pinned_by_parent |= pinned && record.policy_inherited;
-        bool const idle = record.phase == TransferPhase::Idle;
-        can_free |= !entry->is_dir && !pinned && !record.policy_inherited && idle
-            && record.residency != ResidencyState::NotResident;
-        can_retry |= idle && record.residency != ResidencyState::Resident;
-    }
+    using availability::BatchCommand;
+    auto const offered = [&](BatchCommand command) {
+        return std::ranges::any_of(
+            selected, [&](auto const* entry) { return availability::eligible(command, *entry); });
+    };
     std::vector<MenuEntry> entries;
-    if (!any)
+    if (std::ranges::none_of(selected, [](auto const* entry) { return bool(entry->workspace().availability); }))
         return entries;
-    // These items show which availability changes apply; they run no
-    // command.
-    if (unpinned)
-        entries.push_back(item("files-keep-offline"));
-    if (pinned_directly)
-        entries.push_back(item("files-use-automatic-storage"));
-    else if (pinned_by_parent)
+    if (offered(BatchCommand::KeepOffline))
+        entries.push_back(item("files-keep-offline", cmd::KeepOffline {}));
+    if (offered(BatchCommand::UseAutomaticStorage))
+        entries.push_back(item("files-use-automatic-storage", cmd::UseAutomaticStorage {}));
+    else if (std::ranges::any_of(selected, [](auto const* entry) {
+                 auto const& record = entry->workspace().availability;
+                 return record && record->policy == model::AvailabilityPolicy::Pinned && record->policy_inherited;
+             }))
+        // Says why the item cannot be returned to automatic storage here.
         entries.push_back(item("files-pinned-by-parent"));
-    if (can_free)
-        entries.push_back(item("files-free-local-space"));
-    if (can_retry)
-        entries.push_back(item("files-retry-download"));
+    if (offered(BatchCommand::FreeLocalSpace))
+        entries.push_back(item("files-free-local-space", cmd::FreeLocalSpace {}));
+    if (offered(BatchCommand::RetryTransfer))
+        entries.push_back(item("files-retry-download", cmd::RetryTransfers {}));
     return entries;
 }
 

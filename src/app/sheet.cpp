@@ -8,6 +8,8 @@ ConfirmKind confirm_kind(Confirmation const& confirmation)
 {
     if (std::holds_alternative<ConfirmEmptyTrash>(confirmation))
         return ConfirmKind::EmptyTrash;
+    if (std::holds_alternative<ConfirmDestructiveEviction>(confirmation))
+        return ConfirmKind::DestructiveEviction;
     return ConfirmKind::PermanentDelete;
 }
 

@@ -31,7 +31,13 @@ struct ConfirmPermanentDelete {
 struct ConfirmEmptyTrash {
     bool operator==(ConfirmEmptyTrash const&) const = default;
 };
-using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash>;
+// Removing local copies the file system could not prove are kept elsewhere;
+// the paths it answered with EBUSY, in selection order.
+struct ConfirmDestructiveEviction {
+    std::vector<std::filesystem::path> paths;
+    bool operator==(ConfirmDestructiveEviction const&) const = default;
+};
+using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmDestructiveEviction>;
 
 // How a confirmation's button reads and looks.
 ConfirmKind confirm_kind(Confirmation const& confirmation);

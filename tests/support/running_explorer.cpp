@@ -18,7 +18,8 @@ std::filesystem::path explorer_program()
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path() / "kesu-files";
 }
 
-RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, std::string const& language)
+RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, std::string const& language,
+    std::string const& workspace_roots)
     : m_socket(dir / "run" / "automation.sock")
     , m_stderr(dir / "run" / "stderr.txt")
 {
@@ -29,7 +30,7 @@ RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const
     std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + m_socket.string(),
         "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
         "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-        "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=", "LANG=" + language,
+        "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=" + workspace_roots, "LANG=" + language,
         "PATH=" + (dir / "bin").string() };
     // A sanitizer build reads its options from the test's environment.
     for (auto name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {

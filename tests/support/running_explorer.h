@@ -20,9 +20,10 @@ std::filesystem::path explorer_program();
 
 class RunningExplorer {
 public:
-    // `language` is the LANG the program starts with.
-    RunningExplorer(
-        TempDir const& dir, std::filesystem::path const& folder, std::string const& language = "en_US.UTF-8");
+    // `language` is the LANG the program starts with; `workspace_roots` its
+    // KESU_WORKSPACE_ROOTS (none by default).
+    RunningExplorer(TempDir const& dir, std::filesystem::path const& folder,
+        std::string const& language = "en_US.UTF-8", std::string const& workspace_roots = {});
     ~RunningExplorer();
     RunningExplorer(RunningExplorer const&) = delete;
     RunningExplorer& operator=(RunningExplorer const&) = delete;
