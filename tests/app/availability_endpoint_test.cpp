@@ -39,7 +39,12 @@ protected:
                 { "/docs/pinned.txt",
                     item(4, { { "residency", "resident" }, { "bytes", 6 }, { "policy", "pinned" } }) },
                 { "/albums", item(5, { { "residency", "not_resident" } }, true) },
-                { "/albums/one.txt", item(6, { { "residency", "not_resident" } }) } } } };
+                { "/albums/one.txt", item(6, { { "residency", "not_resident" } }) },
+                { "/transfers", item(7, stored, true) },
+                { "/transfers/report.txt",
+                    item(8,
+                        { { "residency", "partial" }, { "bytes", 2048 }, { "reachable", 2 }, { "durable", 1 },
+                            { "last_error", "The server closed the connection" } }) } } } };
         m_workspace = std::make_unique<MountedWorkspace>(m_dir, state);
         if (!m_workspace->failure().empty())
             GTEST_SKIP() << m_workspace->failure();
@@ -84,11 +89,13 @@ protected:
         return {};
     }
 
-    // Opens the context menu of the selection with the menu key and
-    // chooses the item labelled `label` through its published control.
-    void choose_from_menu(std::string const& label)
+    // Opens the context menu of the selection with the menu key (unless a
+    // menu is open already) and chooses the item labelled `label` through
+    // its published control.
+    void choose_from_menu(std::string const& label, bool open = true)
     {
-        key("Menu");
+        if (open)
+            key("Menu");
         auto item = find(tree(), [&](Json const& node) {
             return node.value("role", "") == "menu-item" && node.value("label", "") == label;
         });
@@ -109,15 +116,31 @@ protected:
 
     std::string residency(std::string const& name) { return m_workspace->settings(name).value("residency", ""); }
 
-    Json entry_command(std::string const& command, int record, int kind)
+    static std::string address(int record)
     {
         char id[40];
         std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", record);
-        Json payload { command, files::command::record_address(*::collab::Uuid::parse(id)) };
+        return files::command::record_address(*::collab::Uuid::parse(id));
+    }
+
+    Json entry_command(std::string const& command, int record, int kind)
+    {
+        Json payload { command, address(record) };
         auto answer = ask({ { "op", "invoke" }, { "action_id", "files.entry-command" }, { "kind", kind },
             { "payload", payload.dump() } });
         ask({ { "op", "wait_idle" } });
         return answer;
+    }
+
+    // Renders the window beside the build, for people to look at, and
+    // answers the picture's size.
+    std::pair<int, int> picture(std::string const& name)
+    {
+        char const* build = std::getenv("FILES_BINARY_DIR");
+        auto const path = std::filesystem::path(build ? build : m_dir.path().string()) / name;
+        auto rendered = ask({ { "op", "render" }, { "path", path.string() } });
+        EXPECT_TRUE(std::filesystem::exists(path)) << rendered.dump();
+        return { rendered.value("width", 0), rendered.value("height", 0) };
     }
 
     test_support::TempDir m_dir;
@@ -194,6 +217,49 @@ TEST_F(AvailabilityEndpoint, AFolderKeptOfflineShowsItAfterTheReRead)
     auto const stored = on_device();
     EXPECT_EQ(stored.find(translate("files-residency-metadata-only")), std::string::npos) << stored;
     EXPECT_EQ(m_workspace->settings("albums/one.txt").value("policy_inherited", false), true);
+}
+
+TEST_F(AvailabilityEndpoint, APartlyStoredFileWithATransferErrorAsPictures)
+{
+    ask({ { "op", "invoke" }, { "action_id", "files.folder-command" }, { "kind", 2 }, { "payload", "\"up\"" } });
+    ask({ { "op", "wait_idle" } });
+    ask({ { "op", "invoke" }, { "action_id", "files.open" }, { "kind", 2 }, { "payload", Json(address(7)).dump() } });
+    ask({ { "op", "wait_idle" } });
+    for (auto const& [width, height, suffix] : { std::tuple { 1280, 800, "1280" }, std::tuple { 700, 600, "700" } }) {
+        SCOPED_TRACE(suffix);
+        ask({ { "op", "size" }, { "width", width }, { "height", height } });
+        ask({ { "op", "wait_idle" } });
+        auto row = find(tree(), [](Json const& node) {
+            return node.value("role", "") == "list-item" && node.value("label", "") == "report.txt";
+        });
+        ASSERT_FALSE(row.is_null());
+        auto const bounds = row["bounds"];
+        double const x = (bounds[0].get<double>() + bounds[2].get<double>()) / 2;
+        double const y = (bounds[1].get<double>() + bounds[3].get<double>()) / 2;
+        ask({ { "op", "event" }, { "type", "pointer_pressed" }, { "x", x }, { "y", y }, { "button", 1 } });
+        ask({ { "op", "event" }, { "type", "pointer_released" }, { "x", x }, { "y", y }, { "button", 1 } });
+        ask({ { "op", "wait_idle" } });
+        Names offered;
+        find(tree(), [&](Json const& node) {
+            if (node.value("role", "") == "menu-item")
+                offered.push_back(node.value("label", ""));
+            return false;
+        });
+        for (auto const* id : { "files-keep-offline", "files-free-local-space", "files-retry-download",
+                 "files-availability-title-short" })
+            EXPECT_NE(std::ranges::find(offered, translate(id)), offered.end()) << id;
+        EXPECT_EQ(picture(std::string("availability_menu_") + suffix + ".png"), std::pair(width, height));
+
+        choose_from_menu(translate("files-availability-title-short"), false);
+        auto sheet = tree();
+        ASSERT_EQ(sheet["id"], "files-sheet");
+        EXPECT_EQ(sheet["value"],
+            translate_with("files-partly-stored", { { "bytes", 2048 } }) + ". " + translate("files-automatic-storage")
+                + ". " + translate_with("files-replica-counts", { { "reachable", 2 }, { "durable", 1 } })
+                + ". The server closed the connection");
+        EXPECT_EQ(picture(std::string("availability_sheet_") + suffix + ".png"), std::pair(width, height));
+        key("Escape");
+    }
 }
 
 }
