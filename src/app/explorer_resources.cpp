@@ -1,6 +1,7 @@
 #include "app/explorer_resources.h"
 
 #include "app/command_executor.h"
+#include "availability/eligibility.h"
 #include "base/path_compare.h"
 #include "command/resource_address.h"
 #include "favorites/favourites_file.h"
@@ -156,24 +157,59 @@ namespace {
         std::string trash { i18n::translate("files-menu-move-trash") };
         std::string compress { i18n::translate("files-archive-compress") };
         std::string extract { i18n::translate("files-archive-extract-here") };
+        std::string availability { i18n::translate("files-availability-title-short") };
+        std::string keep_offline { i18n::translate("files-keep-offline") };
+        std::string automatic_storage { i18n::translate("files-use-automatic-storage") };
+        std::string free_local_space { i18n::translate("files-free-local-space") };
+        std::string retry_download { i18n::translate("files-retry-download") };
     };
+
+    // Which availability actions an entry offers, as bits: the entry has an
+    // availability record, then one bit per command it is eligible for.
+    enum AvailabilityOffer : std::uint8_t {
+        HasRecord = 1,
+        OffersKeepOffline = 2,
+        OffersAutomaticStorage = 4,
+        OffersFreeLocalSpace = 8,
+        OffersRetry = 16,
+    };
+
+    std::uint8_t availability_offers(model::Entry const& entry)
+    {
+        using availability::BatchCommand;
+        if (!entry.workspace().availability)
+            return 0;
+        std::uint8_t offers = HasRecord;
+        for (auto [command, bit] : { std::pair { BatchCommand::KeepOffline, OffersKeepOffline },
+                 { BatchCommand::UseAutomaticStorage, OffersAutomaticStorage },
+                 { BatchCommand::FreeLocalSpace, OffersFreeLocalSpace },
+                 { BatchCommand::RetryTransfer, OffersRetry } }) {
+            if (availability::eligible(command, entry))
+                offers |= bit;
+        }
+        return offers;
+    }
 
     // What an entry's resource is built from.
     struct EntryFacts {
         std::string_view name;
         std::string_view path;
         std::optional<model::RecordId> record_id;
+        std::uint8_t availability { 0 };
 
         explicit EntryFacts(model::Entry const& entry)
             : name(entry.name)
             , path(entry.path)
             , record_id(entry.workspace().record_id)
+            , availability(availability_offers(entry))
         {
         }
-        EntryFacts(std::string_view name_text, std::string_view path_text, std::optional<model::RecordId> record)
+        EntryFacts(std::string_view name_text, std::string_view path_text, std::optional<model::RecordId> record,
+            std::uint8_t offers)
             : name(name_text)
             , path(path_text)
             , record_id(record)
+            , availability(offers)
         {
         }
     };
@@ -196,7 +232,7 @@ namespace {
                 m_text += entry.name;
                 std::size_t const name_end = m_text.size();
                 m_text += entry.path;
-                m_items.push_back({ name_end, m_text.size(), entry.workspace().record_id });
+                m_items.push_back({ name_end, m_text.size(), entry.workspace().record_id, availability_offers(entry) });
             }
         }
 
@@ -208,7 +244,7 @@ namespace {
             auto const& item = m_items[index];
             std::string_view const text = m_text;
             return { text.substr(start, item.name_end - start),
-                text.substr(item.name_end, item.path_end - item.name_end), item.record_id };
+                text.substr(item.name_end, item.path_end - item.name_end), item.record_id, item.availability };
         }
 
     private:
@@ -216,6 +252,7 @@ namespace {
             std::size_t name_end;
             std::size_t path_end;
             std::optional<model::RecordId> record_id;
+            std::uint8_t availability;
         };
         std::string m_text;
         std::vector<Item> m_items;
@@ -270,6 +307,21 @@ namespace {
         resource.with_action(entry_command("compress", labels.compress, "compress", InvocationKind::Effect));
         if (is_archive_name(entry.path))
             resource.with_action(entry_command("extract", labels.extract, "extract", InvocationKind::Effect));
+        if (entry.availability & HasRecord)
+            resource.with_action(
+                entry_command("availability", labels.availability, "availability", InvocationKind::Navigation));
+        if (entry.availability & OffersKeepOffline)
+            resource.with_action(
+                entry_command("keep-offline", labels.keep_offline, "keep-offline", InvocationKind::Effect));
+        if (entry.availability & OffersAutomaticStorage)
+            resource.with_action(entry_command(
+                "automatic-storage", labels.automatic_storage, "automatic-storage", InvocationKind::Effect));
+        if (entry.availability & OffersFreeLocalSpace)
+            resource.with_action(
+                entry_command("free-local-space", labels.free_local_space, "free-local-space", InvocationKind::Effect));
+        if (entry.availability & OffersRetry)
+            resource.with_action(
+                entry_command("retry-download", labels.retry_download, "retry-transfer", InvocationKind::Effect));
         return resource;
     }
 

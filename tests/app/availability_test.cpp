@@ -6,6 +6,7 @@
 #include "app/command.h"
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
+#include "app/explorer_resources.h"
 #include "app/navigation.h"
 #include "availability/availability_fixture.h"
 #include "command/resource_address.h"
@@ -142,6 +143,36 @@ namespace {
         EXPECT_EQ(m_state.location.entries[index_of("only-here.txt")].workspace().availability->residency,
             model::ResidencyState::NotResident);
         EXPECT_EQ(m_workspace->settings("pinned.txt").value("residency", ""), "resident");
+    }
+
+    TEST_F(ExplorerAvailability, EachEntryPublishesTheAvailabilityActionsItsRecordAllows)
+    {
+        struct Case {
+            char const* name;
+            Names operations;
+        };
+        Case const cases[] = {
+            { "plain.txt", {} },
+            { "kept", { "availability" } },
+            { "folder", { "availability", "keep-offline" } },
+            { "replicated.txt", { "availability", "keep-offline", "free-local-space" } },
+            { "pinned.txt", { "availability", "automatic-storage" } },
+            { "failed.txt", { "availability", "keep-offline", "retry-download" } },
+            { "partial.txt", { "availability", "keep-offline", "free-local-space", "retry-download" } },
+            { "busy.txt", { "availability", "keep-offline" } },
+        };
+        Names const availability_operations { "availability", "keep-offline", "automatic-storage", "free-local-space",
+            "retry-download" };
+        for (auto const& row : cases) {
+            SCOPED_TRACE(row.name);
+            auto const resource = entry_resource(m_state, index_of(row.name));
+            Names operations;
+            for (auto const& action : resource.actions()) {
+                if (std::ranges::find(availability_operations, action.operation()) != availability_operations.end())
+                    operations.push_back(action.operation());
+            }
+            EXPECT_EQ(operations, row.operations);
+        }
     }
 
     TEST_F(ExplorerAvailability, EntryCommandsFromOutside)

@@ -261,6 +261,22 @@ TEST(ContextMenu, AvailabilityBlockFollowsTheRecords)
     ASSERT_NE(compress, menu.end());
     EXPECT_EQ(std::vector<std::string>(compress + 1, compress + 4),
         texts({ separator, "files-keep-offline", "files-use-automatic-storage" }));
+    // Each item runs its command over the selection.
+    auto const entries = context_menu_entries(state, {});
+    EXPECT_EQ(find(entries, "files-keep-offline")->command, Command { cmd::KeepOffline {} });
+    EXPECT_EQ(find(entries, "files-use-automatic-storage")->command, Command { cmd::UseAutomaticStorage {} });
+    auto const block = availability_entries({ &state.location.entries[1] });
+    EXPECT_EQ(find(block, "files-free-local-space")->command, Command { cmd::FreeLocalSpace {} });
+    EXPECT_EQ(find(block, "files-retry-download")->command, Command { cmd::RetryTransfers {} });
+    // One entry: its availability sheet after Properties; a pin through the
+    // parent is said, with nothing to run.
+    state.location.entries[0].edit_workspace().availability = by_parent;
+    state.selection.select_only(0);
+    auto const single = labels(context_menu_entries(state, {}));
+    auto properties = std::find(single.begin(), single.end(), translate("files-menu-properties"));
+    ASSERT_NE(properties, single.end());
+    EXPECT_EQ(*(properties + 1), translate("files-availability-title-short"));
+    EXPECT_EQ(find(context_menu_entries(state, {}), "files-pinned-by-parent")->command, std::nullopt);
 }
 
 TEST(ViewMenu, CompactAndWideToolbars)
