@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "model/entry.h"
+#include "sharing/share_request.h"
 #include "ui/selection_model.h"
 
 #include <cstdint>
@@ -206,6 +207,14 @@ namespace cmd {
     struct ShowAvailability {
         bool operator==(ShowAvailability const&) const = default;
     };
+    // Sharing the selected collaborative file.
+    struct Share {
+        sharing::ShareChange change;
+        bool operator==(Share const&) const = default;
+    };
+    struct OpenSharingSheet {
+        bool operator==(OpenSharingSheet const&) const = default;
+    };
 
     // Favourites.
     struct AddFavourite {
@@ -232,7 +241,8 @@ using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload
     cmd::NewFromTemplate, cmd::BeginRename, cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry,
     cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
     cmd::DropOnFolder, cmd::KeepOffline, cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace,
-    cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite>;
+    cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite, cmd::Share,
+    cmd::OpenSharingSheet>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

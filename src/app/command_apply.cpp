@@ -9,6 +9,7 @@
 #include "app/explorer_state.h"
 #include "app/navigation.h"
 #include "app/properties.h"
+#include "app/sharing.h"
 #include "favorites/favourites_file.h"
 #include "i18n/translate.h"
 
@@ -174,6 +175,8 @@ namespace {
             return run_availability_command(state, availability::BatchCommand::FreeLocalSpace);
         }
         Answer operator()(cmd::ShowAvailability const&) const { return open_availability_sheet(state), Answer {}; }
+        Answer operator()(cmd::Share const& share) const { return start_share(state, share.change); }
+        Answer operator()(cmd::OpenSharingSheet const&) const { return open_sharing_sheet(state), Answer {}; }
 
         Answer operator()(cmd::AddFavourite const& add) const
         {

@@ -59,6 +59,7 @@ namespace {
             make<cmd::UseAutomaticStorage> },
         CommandRow { "free-local-space", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::FreeLocalSpace> },
         CommandRow { "retry-transfer", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::RetryTransfers> },
+        CommandRow { "sharing", EntryCommand, Nav, allowed, Always, make<cmd::OpenSharingSheet> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -66,6 +67,7 @@ namespace {
         CommandRow { "files.new-from-template", Action, Eff, refused, Always, make<cmd::NewFromTemplate> },
         CommandRow { "files.rename", Action, Eff, refused, Always, make<cmd::RenameEntry> },
         CommandRow { "files.open", Action, Nav, allowed, Always, make<cmd::OpenEntry> },
+        CommandRow { "files.share-link", Action, Eff, refused, Always, make<cmd::Share> },
         // Reached from keys, menus, drops and the children only.
         CommandRow { "open-folder", Internal, Nav, allowed, Always, make<cmd::OpenFolder> },
         CommandRow { "open-primary", Internal, Nav, allowed, Always, make<cmd::OpenPrimary> },
@@ -86,8 +88,7 @@ namespace {
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 3> planned_entry_commands { {
-        { "sharing", Nav },
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 2> planned_entry_commands { {
         { "history", Nav },
         { "send-nearby", Nav },
     } };

@@ -21,6 +21,15 @@ base::Result<void> start_effect(
     return {};
 }
 
+std::shared_ptr<EffectSlot> mark_effect_in_flight(ExplorerState& state, ui::InvocationId const& id)
+{
+    if (state.effect)
+        return nullptr;
+    auto slot = EffectSlot::create();
+    state.effect = EffectInFlight { id, slot, std::nullopt };
+    return slot;
+}
+
 bool poll_effect(ExplorerState& state)
 {
     if (!state.effect || state.effect->finished)

@@ -47,6 +47,11 @@ inline constexpr std::string_view effect_busy_text = "another file operation is 
 [[nodiscard]] base::Result<void> start_effect(
     ExplorerState& state, ui::InvocationId const& id, EffectWork work, std::function<void()> wake);
 
+// Marks `id` in flight for work that already runs elsewhere and will fill
+// the returned slot on the interface thread; nothing while another effect
+// is in flight.
+std::shared_ptr<EffectSlot> mark_effect_in_flight(ExplorerState& state, ui::InvocationId const& id);
+
 // Takes a finished outcome out of the slot: its notice is shown and the folder
 // re-read when it asks for that; the answer waits for take_effect_result.
 // True when something arrived.

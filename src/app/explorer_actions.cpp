@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/explorer_resources.h"
 #include "app/properties.h"
+#include "app/sharing.h"
 #include "base/path_compare.h"
 #include "command/action_ids.h"
 #include "command/payload.h"
@@ -233,6 +234,18 @@ namespace {
             if (!index)
                 return InvokeResult::failed("file entry is no longer visible");
             return run_row(state, *row, cmd::RenameEntry { state.location.entries[*index].path, (*parts)[1] });
+        }
+        if (id == "files.share-link") {
+            auto address = command::decode_string(invocation.payload_json);
+            if (!address)
+                return InvokeResult::failed(address.error().text());
+            auto index = find_entry(state, *address);
+            if (!index)
+                return InvokeResult::failed("file entry is no longer visible");
+            if (!sharing_offered(state, state.entries[*index]))
+                return InvokeResult::failed("sharing is unavailable for this file");
+            state.selection.select_only(*index);
+            return run_row(state, *row, cmd::Share { sharing::OneTimeLink {} });
         }
         if (id == "files.new-from-template") {
             auto template_path = command::decode_string(invocation.payload_json);

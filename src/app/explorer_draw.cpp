@@ -3,6 +3,7 @@
 
 #include "app/command_executor.h"
 #include "app/file_explorer_widget.h"
+#include "app/sharing.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "i18n/translate.h"
@@ -17,7 +18,8 @@ namespace files::app {
 
 void FileExplorerWidget::draw(ui::Painter& painter)
 {
-    // A finished effect shows in the frame that follows it.
+    // A finished job or effect shows in the frame that follows it.
+    (void)poll_share_job(m_state);
     (void)poll_effect(m_state);
     auto const& theme = painter.theme();
     painter.fill_rect(m_bounds, theme.window);

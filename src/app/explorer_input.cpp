@@ -5,6 +5,7 @@
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
 #include "app/key_map.h"
+#include "app/sharing.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
@@ -54,6 +55,7 @@ namespace {
 
 ui::EventResult FileExplorerWidget::handle_event(ui::Event const& event)
 {
+    (void)poll_share_job(m_state);
     if (auto position = ui::event_position(event))
         m_state.pointer.last_cursor = *position;
     note_event_for_tooltip(event);

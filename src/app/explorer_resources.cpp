@@ -162,6 +162,7 @@ namespace {
         std::string automatic_storage { i18n::translate("files-use-automatic-storage") };
         std::string free_local_space { i18n::translate("files-free-local-space") };
         std::string retry_download { i18n::translate("files-retry-download") };
+        std::string sharing { i18n::translate("files-sharing-access") };
     };
 
     // Which availability actions an entry offers, as bits: the entry has an
@@ -322,6 +323,13 @@ namespace {
         if (entry.availability & OffersRetry)
             resource.with_action(
                 entry_command("retry-download", labels.retry_download, "retry-transfer", InvocationKind::Effect));
+        if (entry.record_id) {
+            resource.with_action(entry_command("sharing", labels.sharing, "sharing", InvocationKind::Navigation));
+            resource.with_action(ActionSpec("share-link", "Create one-time share link", "files.share-link")
+                                     .with_payload(quoted)
+                                     .execution(InvocationKind::Effect)
+                                     .returns("files.share-link"));
+        }
         return resource;
     }
 

@@ -6,6 +6,7 @@
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
 #include "app/identities.h"
+#include "app/sharing.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
@@ -128,6 +129,8 @@ CommandOutcome FileExplorerWidget::run(Command const& command)
 
 void FileExplorerWidget::sync(ui::FrameContext const& frame)
 {
+    if (poll_share_job(m_state))
+        set_needs_layout();
     if (poll_effect(m_state))
         set_needs_layout();
     if (poll_listing(m_state))
@@ -211,10 +214,12 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     return result;
 }
 
-ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const&)
+ui::StartEffectResult FileExplorerWidget::start_effect(
+    ui::ActionInvocation const& invocation, ui::InvocationId const& id)
 {
-    // No action runs in the background yet: each answers at once, and is
-    // refused while an effect is in flight.
+    // A share link runs in the background and finishes the effect; every
+    // other action answers at once. All are refused while an effect is in
+    // flight.
     if (m_state.effect)
         return ui::StartEffectResult::failed(std::string(effect_busy_text));
     if (invocation.action_id == "files.remote-dav")
@@ -222,11 +227,15 @@ ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation cons
     auto result = invoke(invocation);
     if (result.is_not_handled())
         return ui::StartEffectResult::not_handled();
+    if (invocation.action_id == "files.share-link" && result.is_handled() && adopt_share_effect(m_state, id))
+        return ui::StartEffectResult::started();
     return ui::StartEffectResult::immediately(result);
 }
 
 std::optional<ui::EffectResult> FileExplorerWidget::take_effect_result(ui::InvocationId const& id)
 {
+    if (poll_share_job(m_state))
+        set_needs_layout();
     return app::take_effect_result(m_state, id);
 }
 

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/command_executor.h"
+#include "app/sharing.h"
 #include "availability/eligibility.h"
 #include "base/path_compare.h"
 #include "fileops/archive.h"
@@ -83,8 +84,14 @@ namespace {
         }
         if (state.selection.size() == 1 && selected.size() == 1) {
             entries.push_back(item("files-menu-properties", cmd::Properties {}));
+            // What the file can be shared with; then its sharing sheet, its
+            // availability sheet and the revocations of its active grants.
+            auto sharing = sharing_menu_entries(state, *selected.front());
+            entries.insert(entries.end(), sharing.offers.begin(), sharing.offers.end());
+            entries.insert(entries.end(), sharing.access.begin(), sharing.access.end());
             if (selected.front()->workspace().availability)
                 entries.push_back(item("files-availability-title-short", cmd::ShowAvailability {}));
+            entries.insert(entries.end(), sharing.revocations.begin(), sharing.revocations.end());
         }
     }
 

@@ -55,4 +55,7 @@ struct ReceivedFileEndpoint {
 [[nodiscard]] ServiceResult<ShareResponse> expect_answer(ShareRequest const& request, ShareResponse response);
 [[nodiscard]] ServiceResult<Admitted> expect_admitted(ReceivedFileResponse response);
 
+// The failure as the status line shows it, in the interface language.
+std::string service_error_text(ServiceCallError const& error);
+
 }
