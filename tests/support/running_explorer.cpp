@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +21,12 @@ std::filesystem::path explorer_program()
 
 RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, std::string const& language,
     std::string const& workspace_roots)
+    : RunningExplorer(
+        dir, folder, ExplorerLaunch { { "LANG=" + language, "KESU_WORKSPACE_ROOTS=" + workspace_roots }, {}, {}, {} })
+{
+}
+
+RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, ExplorerLaunch const& launch)
     : m_socket(dir / "run" / "automation.sock")
     , m_stderr(dir / "run" / "stderr.txt")
 {
@@ -30,8 +37,13 @@ RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const
     std::vector<std::string> env_strings { "KESU_HOST=headless", "KESU_AUTOMATION_SOCKET=" + m_socket.string(),
         "HOME=" + (dir / "home").string(), "XDG_CONFIG_HOME=" + (dir / "config").string(),
         "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-        "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=" + workspace_roots, "LANG=" + language,
+        "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=", "LANG=en_US.UTF-8",
         "PATH=" + (dir / "bin").string() };
+    for (auto const& setting : launch.environment) {
+        auto const name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(env_strings, [&](std::string const& usual) { return usual.starts_with(name); });
+        env_strings.push_back(setting);
+    }
     // A sanitizer build reads its options from the test's environment.
     for (auto name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
         if (char const* value = std::getenv(name))
@@ -42,12 +54,22 @@ RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const
         env.push_back(s.data());
     env.push_back(nullptr);
     auto binary = explorer_program().string();
-    auto folder_text = folder.string();
-    char* argv[] = { binary.data(), folder_text.data(), nullptr };
+    std::vector<std::string> argument_strings { binary };
+    argument_strings.insert(argument_strings.end(), launch.arguments.begin(), launch.arguments.end());
+    argument_strings.push_back(folder.string());
+    std::vector<char*> argv;
+    for (auto& argument : argument_strings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, m_stderr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv, env.data()) != 0)
+    auto const input = dir / "run" / "stdin.txt";
+    std::ofstream(input, std::ios::binary) << launch.standard_input.value_or("");
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    for (std::size_t i = 0; i < launch.descriptors.size(); ++i)
+        posix_spawn_file_actions_adddup2(&actions, launch.descriptors[i], static_cast<int>(3 + i));
+    if (posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, argv.data(), env.data()) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -18,12 +19,26 @@ namespace test_support {
 // The program under test: $FILES_BINARY_DIR/kesu-files.
 std::filesystem::path explorer_program();
 
+// What a test adds to the usual start.
+struct ExplorerLaunch {
+    // NAME=VALUE, replacing the usual value of NAME.
+    std::vector<std::string> environment;
+    // Arguments before the folder.
+    std::vector<std::string> arguments;
+    // Written to the program's standard input (else it reads nothing).
+    std::optional<std::string> standard_input;
+    // Descriptors handed over at 3, 4, … in this order (as the desktop's
+    // launcher hands over service connections).
+    std::vector<int> descriptors;
+};
+
 class RunningExplorer {
 public:
     // `language` is the LANG the program starts with; `workspace_roots` its
     // KESU_WORKSPACE_ROOTS (none by default).
     RunningExplorer(TempDir const& dir, std::filesystem::path const& folder,
         std::string const& language = "en_US.UTF-8", std::string const& workspace_roots = {});
+    RunningExplorer(TempDir const& dir, std::filesystem::path const& folder, ExplorerLaunch const& launch);
     ~RunningExplorer();
     RunningExplorer(RunningExplorer const&) = delete;
     RunningExplorer& operator=(RunningExplorer const&) = delete;

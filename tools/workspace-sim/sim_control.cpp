@@ -116,6 +116,13 @@ std::string run_command(Simulation& simulation, std::string const& line)
         simulation.state.forget_control_writes();
         return "ok";
     }
+    if (command == "connections" || command == "last-request") {
+        words >> name;
+        if (name != "share" && name != "received")
+            return "error: usage: " + command + " share|received";
+        auto const& log = (name == "share" ? simulation.share : simulation.received).log();
+        return command == "connections" ? std::to_string(log.connections()) : log.last();
+    }
     if (command == "requests") {
         words >> name;
         if (name == "share")

@@ -18,6 +18,8 @@
 //   writes                           every control attribute write so far,
 //                                    as a JSON list of {path, name, value, errno}
 //   forget-writes                    start that list afresh
+//   connections share|received       connections each service has accepted
+//   last-request share|received      the last request decoded, as JSON
 //
 // MODE is normal, hang, bad-frame, short-frame, zero-length, oversize, huge,
 // trailing-byte, wrong-variant or refuse (with the refusal CODE).

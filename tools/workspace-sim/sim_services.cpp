@@ -76,6 +76,7 @@ Service::Service(ServiceKind kind, std::filesystem::path socket_path, WorkspaceS
                     continue;
                 return;
             }
+            m_log.connected();
             // One thread per connection, so a hanging answer holds only its own.
             std::thread([this, connection] {
                 serve(connection);
@@ -116,6 +117,8 @@ std::vector<std::uint8_t> Service::answer(std::vector<std::uint8_t> const& reque
     Bytes payload;
     if (m_kind == ServiceKind::Share) {
         auto decoded = decode_share_request(request);
+        if (decoded)
+            m_log.received(*decoded);
         ShareResponse response { share_schema_version, ShareRefused { ShareRefusal::InvalidRequest } };
         if (decoded && behaviour.mode == ServiceMode::WrongVariant)
             response = wrong_share_variant(*decoded);
@@ -126,6 +129,8 @@ std::vector<std::uint8_t> Service::answer(std::vector<std::uint8_t> const& reque
         (void)encode_share_response(response, payload);
     } else {
         auto decoded = decode_received_file_request(request);
+        if (decoded)
+            m_log.received(*decoded);
         ReceivedFileResponse response { received_file_schema_version,
             ReceivedFileRefused { ReceivedFileRefusal::InvalidRequest } };
         if (decoded && behaviour.mode == ServiceMode::WrongVariant)

@@ -7,6 +7,7 @@
 
 #include "base/unique_fd.h"
 #include "sim_faults.h"
+#include "sim_requests.h"
 #include "sim_state.h"
 
 #include <atomic>
@@ -29,6 +30,7 @@ public:
     bool listening() const { return m_listener.valid(); }
     // Requests received whole so far.
     std::uint64_t requests() const { return m_requests.load(); }
+    RequestLog const& log() const { return m_log; }
 
 private:
     void serve(int connection);
@@ -40,6 +42,7 @@ private:
     Faults const& m_faults;
     base::UniqueFd m_listener;
     std::atomic<std::uint64_t> m_requests { 0 };
+    RequestLog m_log;
     std::thread m_accepting;
 };
 

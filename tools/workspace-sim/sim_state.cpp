@@ -428,7 +428,9 @@ files::collaboration::ReceivedFileResponse WorkspaceState::receive(
             record.record_id = *Uuid::parse(text_of(state, "record_id"));
             record.admission_id = *grant_id;
             record.writable = grant.value("permission", std::string()) == "Edit";
-            record.local_file = std::pair<std::string, bool> { m_mount_point + path, state.value("mount_ready", true) };
+            if (state.value("admit_with_path", true))
+                record.local_file
+                    = std::pair<std::string, bool> { m_mount_point + path, state.value("mount_ready", true) };
             return { received_file_schema_version, Admitted { true, record } };
         }
     }
