@@ -49,14 +49,25 @@ protected:
             GTEST_SKIP() << m_sim->failure();
         std::ofstream(m_sim->backing() / "report.txt") << "hello\n";
         std::ofstream(m_sim->backing() / "plain.txt") << "plain\n";
+    }
 
-        auto const ada = fixtures::key_pair(1);
+    // Starts the program with `people` trusted people, each with one
+    // certified device; Ada is the first.
+    void start(int people = 1)
+    {
         auto const now_ns = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count());
-        auto const laptop = fixtures::certificate(ada, 11, "Laptop", now_ns - 1'000'000'000, std::nullopt);
-        std::ofstream(m_dir / "identities.json")
-            << fixtures::directory(2, Json::array({ fixtures::person_v2(ada, "Ada", { laptop }) })).dump();
+        static char const* const names[] = { "Ada", "Bo", "Cy", "Dee", "Eve", "Finn", "Gus", "Hal", "Ida", "Jo", "Kai",
+            "Lu", "Max", "Ned", "Ola", "Pia", "Quin", "Rae", "Sol", "Tess" };
+        Json humans = Json::array();
+        for (int i = 0; i < people; ++i) {
+            auto const person = fixtures::key_pair(static_cast<std::uint8_t>(i + 1));
+            auto const device = fixtures::certificate(
+                person, static_cast<std::uint8_t>(i + 101), "Laptop", now_ns - 1'000'000'000, std::nullopt);
+            humans.push_back(fixtures::person_v2(person, names[i], { device }));
+        }
+        std::ofstream(m_dir / "identities.json") << fixtures::directory(2, humans).dump();
 
         test_support::ExplorerLaunch launch;
         launch.environment = { "KESU_WORKSPACE_ROOTS=" + m_sim->root().string(),
@@ -110,7 +121,18 @@ protected:
     // Selects the report and opens the context menu; the labels of its items.
     std::vector<std::string> open_menu()
     {
-        invoke("files.entry-command", 1, Json::array({ "copy", report_address }));
+        // A click selects the report (a second one soon after would open it).
+        auto const selected = ask({ { "op", "snapshot" } })["snapshot"]["selected_names"];
+        auto const row = find_node(tree(), [](Json const& node) { return node.value("label", "") == "report.txt"; });
+        EXPECT_FALSE(row.is_null());
+        auto const bounds = row.value("bounds", Json::array({ 0, 0, 0, 0 }));
+        double const x = bounds[0].get<double>() + 40;
+        double const y = (bounds[1].get<double>() + bounds[3].get<double>()) / 2;
+        if (selected != Json::array({ "report.txt" })) {
+            ask({ { "op", "event" }, { "type", "pointer_pressed" }, { "x", x }, { "y", y } });
+            ask({ { "op", "event" }, { "type", "pointer_released" }, { "x", x }, { "y", y } });
+            ask({ { "op", "wait_idle" } });
+        }
         ask({ { "op", "event" }, { "type", "key" }, { "key", "Menu" } });
         ask({ { "op", "wait_idle" } });
         std::vector<std::string> labels;
@@ -166,6 +188,7 @@ std::string const second_invocation = "1112131415161718191a1b1c1d1e1f20";
 
 TEST_F(SharingEndpoint, AShareLinkEffectPutsTheIssuedLinkOnTheClipboard)
 {
+    start();
     auto started = start_share_link(first_invocation);
     EXPECT_EQ(started["outcome"], "started") << started.dump();
     auto result = wait_for_result(first_invocation);
@@ -193,6 +216,7 @@ TEST_F(SharingEndpoint, AShareLinkEffectPutsTheIssuedLinkOnTheClipboard)
 
 TEST_F(SharingEndpoint, ShareWithAPersonThenRevoke)
 {
+    start();
     auto labels = open_menu();
     auto const share_with_ada = translate_with("files-share-with", { { "person", "Ada" } });
     ASSERT_NE(std::ranges::find(labels, share_with_ada), labels.end());
@@ -226,6 +250,7 @@ TEST_F(SharingEndpoint, ShareWithAPersonThenRevoke)
 
 TEST_F(SharingEndpoint, AServiceThatNeverAnswersKeepsTheWindowResponsiveAndRefusesASecondShare)
 {
+    start();
     ASSERT_EQ(m_sim->command("share hang"), "ok");
     EXPECT_EQ(start_share_link(first_invocation)["outcome"], "started");
     EXPECT_TRUE(status_becomes(translate("files-creating-one-use-link")));
@@ -256,6 +281,96 @@ TEST_F(SharingEndpoint, AServiceThatNeverAnswersKeepsTheWindowResponsiveAndRefus
         translate_with("files-share-no-response", { { "error", "" } })))
         << result.dump();
     EXPECT_TRUE(grants().empty());
+}
+
+}
+
+namespace {
+
+// Pictures for people to look at, written beside the build.
+class SharingPictures : public SharingEndpoint {
+protected:
+    void picture(std::string const& name)
+    {
+        char const* build = std::getenv("FILES_BINARY_DIR");
+        auto const path = std::filesystem::path(build ? build : ".") / "pictures" / (name + ".png");
+        auto rendered = ask({ { "op", "render" }, { "path", path.string() } });
+        EXPECT_TRUE(std::filesystem::exists(path)) << rendered.dump();
+    }
+
+    void resize(int width, int height)
+    {
+        ask({ { "op", "size" }, { "width", width }, { "height", height } });
+        ask({ { "op", "wait_idle" } });
+    }
+
+    static Json person_subject(std::uint8_t seed)
+    {
+        return { { "kind", "person" }, { "person", fixtures::key_json(fixtures::key_pair(seed).public_key) } };
+    }
+};
+
+TEST_F(SharingPictures, TheMenuAndTheSheetOfASharedFile)
+{
+    Json const link { { "kind", "bearer_link" } };
+    auto grant = [](int n, Json subject, char const* permission, char const* status, Json expires, Json uses) {
+        return Json { { "grant_id", "5e000000-0000-4000-8000-00000000000" + std::to_string(n) },
+            { "subject", std::move(subject) }, { "permission", permission }, { "status", status },
+            { "expires_at_ms", std::move(expires) }, { "redemptions", status == std::string("exhausted") ? 1 : 0 },
+            { "max_redemptions", std::move(uses) } };
+    };
+    Json const state { { "record_id", record_text },
+        { "grants",
+            { grant(1, link, "View", "active", 1893456000000, 1),
+                grant(2, person_subject(1), "Edit", "active", nullptr, nullptr),
+                grant(3, person_subject(2), "View", "expired", 1700000000000, nullptr),
+                grant(4, person_subject(3), "View", "revoked", nullptr, nullptr),
+                grant(5, link, "Edit", "exhausted", 1893456000000, 1) } } };
+    ASSERT_EQ(m_sim->command("set-file /report.txt " + state.dump()), "ok");
+    start(3);
+
+    for (auto [width, height] : { std::pair { 1280, 800 }, std::pair { 800, 600 } }) {
+        auto const size = std::to_string(width) + "x" + std::to_string(height);
+        resize(width, height);
+        auto const labels = open_menu();
+        // Ada's and the link's active grants can be revoked; nobody else's.
+        auto const revokes = [&](std::string const& subject) {
+            return std::ranges::count(labels, translate_with("files-revoke-subject", { { "subject", subject } }));
+        };
+        EXPECT_EQ(revokes(translate("files-shared-link")), 1);
+        EXPECT_EQ(revokes("Ada"), 1);
+        EXPECT_EQ(revokes("Bo") + revokes("Cy"), 0);
+        picture("sharing-menu-three-people-" + size);
+        ask({ { "op", "event" }, { "type", "key" }, { "key", "Escape" } });
+        invoke("files.entry-command", 2, Json::array({ "sharing", report_address }));
+        ask({ { "op", "wait_idle" } });
+        auto const text = tree().dump();
+        for (char const* status :
+            { "files-grant-active", "files-grant-expired", "files-grant-revoked", "files-grant-exhausted" })
+            EXPECT_NE(text.find(translate(status)), std::string::npos) << status;
+        picture("sharing-sheet-five-grants-" + size);
+        ask({ { "op", "event" }, { "type", "key" }, { "key", "Escape" } });
+        ask({ { "op", "wait_idle" } });
+    }
+}
+
+TEST_F(SharingPictures, OnlyTheFirstSixteenOfTwentyPeople)
+{
+    start(20);
+    auto const labels = open_menu();
+    auto const offers = [&](char const* name) {
+        return std::ranges::count(labels, translate_with("files-share-with", { { "person", name } })) == 1;
+    };
+    // People are offered in directory order, by name: Pia is the 16th.
+    for (auto const* name : { "Ada", "Bo", "Ned", "Pia" })
+        EXPECT_TRUE(offers(name)) << name;
+    for (auto const* name : { "Quin", "Rae", "Sol", "Tess" })
+        EXPECT_FALSE(offers(name)) << name;
+    // Scrolled to where the sixteenth person's entries end and the links
+    // begin.
+    ask({ { "op", "event" }, { "type", "scroll" }, { "x", 430 }, { "y", 400 }, { "dx", 0 }, { "dy", 4150 } });
+    ask({ { "op", "wait_idle" } });
+    picture("sharing-menu-twenty-people-1280x800");
 }
 
 }
