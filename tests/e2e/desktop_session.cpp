@@ -315,6 +315,11 @@ std::vector<std::string> DesktopSession::environment() const
         "GTK_A11Y=none",
     };
     entries.insert(entries.end(), m_locale.begin(), m_locale.end());
+    for (auto const& setting : m_extra) {
+        auto const name = setting.substr(0, setting.find('=') + 1);
+        std::erase_if(entries, [&](std::string const& usual) { return usual.starts_with(name); });
+        entries.push_back(setting);
+    }
     return entries;
 }
 

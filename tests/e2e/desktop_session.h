@@ -107,6 +107,9 @@ public:
     // The locale settings the explorer and the tools start with, as
     // environment entries; LANG=C.UTF-8 unless set before start().
     void set_locale(std::vector<std::string> entries) { m_locale = std::move(entries); }
+    // Further NAME=VALUE settings the explorer and the tools start with,
+    // each replacing the usual value of NAME; set before start().
+    void set_environment(std::vector<std::string> entries) { m_extra = std::move(entries); }
 
     // Starts build/kesu-files on `folder` and waits until its window is
     // mapped and its first listing is shown. False (with a gtest failure)
@@ -167,6 +170,7 @@ private:
     std::string m_window;
     std::optional<test_support::AutomationClient> m_client;
     std::vector<std::string> m_locale { "LANG=C.UTF-8" };
+    std::vector<std::string> m_extra;
 };
 
 // The width and height a PNG file declares; nothing when it is not a PNG.
