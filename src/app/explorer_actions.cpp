@@ -242,7 +242,7 @@ namespace {
             auto index = find_entry(state, *address);
             if (!index)
                 return InvokeResult::failed("file entry is no longer visible");
-            if (!sharing_offered(state, state.entries[*index]))
+            if (!sharing_offered(state, state.location.entries[*index]))
                 return InvokeResult::failed("sharing is unavailable for this file");
             state.selection.select_only(*index);
             return run_row(state, *row, cmd::Share { sharing::OneTimeLink {} });

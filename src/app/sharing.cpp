@@ -20,14 +20,14 @@ namespace {
     model::Entry const* selected_entry(ExplorerState const& state)
     {
         auto const primary = state.selection.primary();
-        if (state.selection.size() != 1 || !primary || *primary >= state.entries.size())
+        if (state.selection.size() != 1 || !primary || *primary >= state.location.entries.size())
             return nullptr;
-        return &state.entries[*primary];
+        return &state.location.entries[*primary];
     }
 
     std::optional<std::filesystem::path> endpoint_of(ExplorerState const& state, std::filesystem::path const& file)
     {
-        return collaboration::share_service_endpoint(file, state.workspace_roots);
+        return collaboration::share_service_endpoint(file, state.environment.workspace_roots);
     }
 
     // The menus and badges show the new grants at once: the listed entry
@@ -35,12 +35,12 @@ namespace {
     void reread_share_projection(ExplorerState& state, std::filesystem::path const& file)
     {
         auto summary = model::read_share_summary(file.native());
-        for (auto& entry : state.entries) {
+        for (auto& entry : state.location.entries) {
             if (entry.path != file.native())
                 continue;
             entry.edit_workspace().share = model::OptionalRecord<model::ShareSummary>(std::move(summary));
             // A re-read that started before this is older than what is shown.
-            ++state.listing_serial;
+            ++state.location.listing_serial;
             break;
         }
     }
@@ -106,7 +106,7 @@ bool poll_share_job(ExplorerState& state)
         (void)state.effect->slot->fill(EffectOutcome { std::move(answer), std::nullopt, false });
         (void)poll_effect(state);
     }
-    state.redraw = true;
+    state.presentation.redraw = true;
     return true;
 }
 

@@ -44,10 +44,10 @@ namespace {
             auto widget = std::make_unique<FileExplorerWidget>(env);
             auto& state = widget->mutable_state();
             auto found = std::ranges::find_if(
-                state.entries, [](model::Entry const& entry) { return entry.name == "report.txt"; });
-            EXPECT_NE(found, state.entries.end());
-            if (found != state.entries.end())
-                state.selection.select_only(static_cast<std::size_t>(found - state.entries.begin()));
+                state.location.entries, [](model::Entry const& entry) { return entry.name == "report.txt"; });
+            EXPECT_NE(found, state.location.entries.end());
+            if (found != state.location.entries.end())
+                state.selection.select_only(static_cast<std::size_t>(found - state.location.entries.begin()));
             return widget;
         }
 
@@ -75,7 +75,7 @@ namespace {
             sharing::OneUse {} } };
         auto outcome = widget->run(cmd::Share { never });
         EXPECT_FALSE(outcome.result.has_value());
-        EXPECT_EQ(widget->state().notice, i18n::translate("files-share-link-needs-expiry"));
+        EXPECT_EQ(widget->state().presentation.notice, i18n::translate("files-share-link-needs-expiry"));
         EXPECT_FALSE(widget->state().features.sharing.job.has_value());
         EXPECT_EQ(m_sim->command("connections share"), "0");
 
@@ -88,7 +88,7 @@ namespace {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(m_sim->command("connections share"), "1");
-        EXPECT_EQ(widget->state().notice, i18n::translate("files-link-copied"));
+        EXPECT_EQ(widget->state().presentation.notice, i18n::translate("files-link-copied"));
     }
 
     TEST_F(SharingExplorer, AProjectionLongerThanItsBoundIsIgnored)
@@ -126,7 +126,7 @@ namespace {
         auto const labels = menu_labels(*widget);
         EXPECT_FALSE(has(labels, i18n::translate("files-copy-one-time-link")));
         EXPECT_FALSE(widget->run(cmd::Share { sharing::OneTimeLink {} }).result.has_value());
-        EXPECT_EQ(widget->state().notice, i18n::translate("files-sharing-unavailable"));
+        EXPECT_EQ(widget->state().presentation.notice, i18n::translate("files-sharing-unavailable"));
     }
 
 }
