@@ -1,6 +1,5 @@
 #include "remote/http_client.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -13,25 +12,13 @@ namespace {
     struct BodySink {
         CURL* handle { nullptr };
         std::optional<std::size_t> limit;
-        std::string body;
+        ResponseBody body;
         bool first { true };
         bool stopped { false };
         bool too_large { false };
     };
 
     bool is_success(long status) { return status >= 200 && status <= 299; }
-
-    // Grows the body without ever reserving past the limit: doubling would
-    // otherwise hold twice the limit for a body just under it.
-    void append_bounded(BodySink& sink, char const* data, std::size_t size)
-    {
-        auto const needed = sink.body.size() + size;
-        if (needed > sink.body.capacity()) {
-            auto grown = std::max(needed, std::min(sink.body.capacity() * 2, *sink.limit));
-            sink.body.reserve(std::max<std::size_t>(grown, 16384));
-        }
-        sink.body.append(data, size);
-    }
 
     std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     {
@@ -52,14 +39,12 @@ namespace {
                 sink.stopped = sink.too_large = true;
                 return 0;
             }
-            if (declared > 0)
-                sink.body.reserve(static_cast<std::size_t>(declared));
         }
         if (sink.body.size() + bytes > *sink.limit) {
             sink.stopped = sink.too_large = true;
             return 0;
         }
-        append_bounded(sink, data, bytes);
+        sink.body.append({ data, bytes });
         return bytes;
     }
 

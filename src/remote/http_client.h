@@ -5,6 +5,7 @@
 // counted as they arrive so that no answer beyond its limit is ever held,
 // whatever the server declares, chunks or compresses.
 
+#include "remote/response_body.h"
 #include "services/accounts/secret.h"
 
 #include <chrono>
@@ -53,7 +54,7 @@ struct HttpResponse {
     Outcome outcome { Outcome::TransportFailed };
     // 0 when no status line arrived.
     long status { 0 };
-    std::string body;
+    ResponseBody body;
 };
 
 class HttpClient {

@@ -38,7 +38,7 @@ namespace {
     // The answer's status turned into the result, after the account's
     // health has been reported. `body_limit` is set for the requests whose
     // body is the result (PROPFIND, GET).
-    RemoteResult<std::string> exchange(RemoteAccountClient& client, HttpRequest const& request)
+    RemoteResult<ResponseBody> exchange(RemoteAccountClient& client, HttpRequest const& request)
     {
         AccountSyncReporter reporter(client.config_root);
         bool const wants_body = request.body_limit.has_value();
@@ -217,7 +217,7 @@ RemoteResult<std::vector<RemoteEntry>> list_folder(RemoteAccountClient& client, 
             listing_body_limit });
     if (!body)
         return std::unexpected(body.error());
-    return parse_listing(*body, client.base, *folder);
+    return parse_listing(body->join(), client.base, *folder);
 }
 
 RemoteResult<void> create_folder(RemoteAccountClient& client, std::string const& relative_path)
@@ -265,7 +265,7 @@ RemoteResult<void> delete_entry(RemoteAccountClient& client, std::string const& 
     return {};
 }
 
-RemoteResult<std::string> download_entry(RemoteAccountClient& client, std::string const& href)
+RemoteResult<ResponseBody> download_entry(RemoteAccountClient& client, std::string const& href)
 {
     auto entry = entry_url(client.base, href);
     if (!entry)

@@ -52,7 +52,7 @@ RemoteResult<std::vector<RemoteEntry>> list_folder(RemoteAccountClient& client, 
 RemoteResult<void> create_folder(RemoteAccountClient& client, std::string const& relative_path);
 RemoteResult<void> rename_entry(RemoteAccountClient& client, std::string const& href, std::string const& new_name);
 RemoteResult<void> delete_entry(RemoteAccountClient& client, std::string const& href);
-RemoteResult<std::string> download_entry(RemoteAccountClient& client, std::string const& href);
+RemoteResult<ResponseBody> download_entry(RemoteAccountClient& client, std::string const& href);
 
 // The URL of a folder under the root given as "a/b" (empty for the root).
 RemoteResult<Url> target_url(Url const& base, std::string const& relative_path);
