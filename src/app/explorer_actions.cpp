@@ -234,6 +234,12 @@ namespace {
                 return InvokeResult::failed("file entry is no longer visible");
             return run_row(state, *row, cmd::RenameEntry { state.location.entries[*index].path, (*parts)[1] });
         }
+        if (id == "files.remote-account") {
+            auto parts = command::decode_string_array(invocation.payload_json);
+            if (!parts)
+                return InvokeResult::failed(parts.error().text());
+            return run_row(state, *row, cmd::ShowRemoteAccount { *parts });
+        }
         if (id == "files.new-from-template") {
             auto template_path = command::decode_string(invocation.payload_json);
             if (!template_path)

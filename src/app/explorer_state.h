@@ -15,6 +15,7 @@
 #include "fileops/trash_ops_commands.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
+#include "remote/remote_state.h"
 #include "ui/geometry.h"
 #include "ui/scrollable.h"
 #include "ui/selection_model.h"
@@ -77,6 +78,8 @@ struct DragSession {
 struct FeatureState {
     // The people the user trusts, sorted for display.
     collaboration::TrustedIdentities identities;
+    // Remote file accounts: the listing cache and the operation under way.
+    remote::RemoteAccountsState remote;
 };
 
 // Where the explorer is and what the folder there holds.
