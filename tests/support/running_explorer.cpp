@@ -32,8 +32,10 @@ RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const
         "XDG_STATE_HOME=" + (dir / "state").string(), "XDG_DATA_HOME=" + (dir / "data").string(),
         "XDG_RUNTIME_DIR=" + (dir / "run").string(), "KESU_WORKSPACE_ROOTS=" + workspace_roots, "LANG=" + language,
         "PATH=" + (dir / "bin").string() };
-    // A sanitizer build reads its options from the test's environment.
-    for (auto name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
+    // A sanitizer build reads its options from the test's environment, and
+    // a test with remote accounts hands over its Secret Service and its CA.
+    for (auto name :
+        { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DBUS_SESSION_BUS_ADDRESS", "KESU_REMOTE_CA_FILE" }) {
         if (char const* value = std::getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
