@@ -1,6 +1,7 @@
 #include "remote/propfind.h"
 
 #include "base/utf8.h"
+#include "remote/detail/text_rules.h"
 
 #include <charconv>
 #include <pugixml.hpp>
@@ -31,14 +32,6 @@ namespace {
         return text.substr(first, last - first + 1);
     }
 
-    std::size_t character_count(std::string_view text)
-    {
-        std::size_t count = 0;
-        for (std::size_t at = 0; at < text.size(); ++count)
-            at += base::decode_utf8(text, at).length;
-        return count;
-    }
-
     bool has_control(std::string_view text)
     {
         for (std::size_t at = 0; at < text.size();) {
@@ -53,7 +46,7 @@ namespace {
 
     bool valid_text(std::string_view text, std::size_t limit)
     {
-        return !text.empty() && character_count(text) <= limit && !has_control(text);
+        return !text.empty() && detail::character_count(text) <= limit && !has_control(text);
     }
 
     // The first element below `node` with the local name, in document order.

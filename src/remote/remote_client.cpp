@@ -1,5 +1,6 @@
 #include "remote/remote_client.h"
 
+#include "remote/detail/text_rules.h"
 #include "remote/propfind.h"
 #include "services/accounts/secret_vault.h"
 #include "services/accounts/sync_status.h"
@@ -8,32 +9,15 @@ namespace files::remote {
 
 namespace {
 
+    using detail::character_count;
+    using detail::setting_is_false;
+    using detail::text_of;
     using services::accounts::AccountId;
     using services::accounts::AccountStore;
     using services::accounts::AccountSyncReporter;
     using services::accounts::SecretVault;
 
     constexpr std::size_t max_nextcloud_username = 256;
-
-    std::size_t character_count(std::string const& text)
-    {
-        std::size_t count = 0;
-        for (unsigned char c : text)
-            count += (c & 0xC0) != 0x80;
-        return count;
-    }
-
-    bool setting_is_false(services::accounts::Settings const& settings, std::string const& name)
-    {
-        auto found = settings.find(name);
-        return found != settings.end() && std::holds_alternative<bool>(found->second) && !std::get<bool>(found->second);
-    }
-
-    std::string const* text_of(services::accounts::Settings const& settings, std::string const& name)
-    {
-        auto found = settings.find(name);
-        return found == settings.end() ? nullptr : std::get_if<std::string>(&found->second);
-    }
 
     // The answer's status turned into the result, after the account's
     // health has been reported. `body_limit` is set for the requests whose

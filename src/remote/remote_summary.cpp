@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "base/white_space.h"
+#include "remote/detail/text_rules.h"
 
 namespace files::remote {
 
@@ -10,13 +11,6 @@ namespace {
     using services::accounts::Account;
 
     constexpr std::size_t max_authority_bytes = 253;
-
-    bool setting_is_false(Account const& account, std::string const& name)
-    {
-        auto found = account.settings.find(name);
-        return found != account.settings.end() && std::holds_alternative<bool>(found->second)
-            && !std::get<bool>(found->second);
-    }
 
     // The authority of an offered server URL, or nothing.
     std::optional<std::string> offered_authority(Account const& account)
@@ -122,7 +116,7 @@ std::vector<RemoteAccountSummary> summarize_accounts(
         AccountKind kind;
         if (account.kind == "webdav")
             kind = AccountKind::WebDav;
-        else if (account.kind == "nextcloud" && !setting_is_false(account, "use_files"))
+        else if (account.kind == "nextcloud" && !detail::setting_is_false(account.settings, "use_files"))
             kind = AccountKind::Nextcloud;
         else
             continue;

@@ -82,7 +82,7 @@ protected:
         auto id = id_of(++m_invocations);
         auto started = widget.start_effect(dav(parts), id);
         EXPECT_EQ(started.outcome, ui::StartEffectResult::Outcome::Started) << started.failure;
-        EXPECT_EQ(widget.state().notice, "Running remote file operation\u2026");
+        EXPECT_EQ(widget.state().presentation.notice, "Running remote file operation\u2026");
         return finish(widget, id);
     }
 
@@ -123,7 +123,7 @@ TEST_F(RemoteExplorerTest, BrowseDownloadRenameAndDelete)
         widget->start_effect(dav({ "browse", account }), id_of(99)).failure, "another file operation is still running");
     auto browsed = finish(*widget, first);
     EXPECT_TRUE(browsed.success);
-    EXPECT_EQ(widget->state().notice, "Loaded 2 remote item(s)");
+    EXPECT_EQ(widget->state().presentation.notice, "Loaded 2 remote item(s)");
     ASSERT_TRUE(widget->state().sheet);
     EXPECT_EQ(widget->state().sheet->title, "Test cloud files");
     EXPECT_EQ(widget->state().sheet->summary, "Remote folder");
@@ -143,7 +143,7 @@ TEST_F(RemoteExplorerTest, BrowseDownloadRenameAndDelete)
     EXPECT_TRUE(finish(*widget, download).success);
     EXPECT_EQ(read_file(m_here / "report.txt"), "quarterly numbers");
     EXPECT_FALSE(std::filesystem::exists(m_elsewhere / "report.txt"));
-    EXPECT_EQ(widget->state().notice, "Downloaded to " + (m_here / "report.txt").string());
+    EXPECT_EQ(widget->state().presentation.notice, "Downloaded to " + (m_here / "report.txt").string());
 
     // Never over an existing file.
     widget->navigate(m_here);
@@ -157,7 +157,7 @@ TEST_F(RemoteExplorerTest, BrowseDownloadRenameAndDelete)
 
     auto renamed = run(*widget, { "rename", account, report, "final report.txt" });
     EXPECT_TRUE(renamed.success) << renamed.message;
-    EXPECT_EQ(widget->state().notice, "Renamed remote file");
+    EXPECT_EQ(widget->state().presentation.notice, "Renamed remote file");
     EXPECT_EQ(read_file(served / "final report.txt"), "quarterly numbers");
     // The listing is gone with the change: nothing stale is published.
     EXPECT_TRUE(resource_addresses(*widget, "files.remote-entry").empty());
@@ -167,13 +167,13 @@ TEST_F(RemoteExplorerTest, BrowseDownloadRenameAndDelete)
     ASSERT_TRUE(run(*widget, { "browse", account }).success);
     auto deleted = run(*widget, { "delete", account, href_of(*widget, account, "final report.txt") });
     EXPECT_TRUE(deleted.success);
-    EXPECT_EQ(widget->state().notice, "Deleted remote file");
+    EXPECT_EQ(widget->state().presentation.notice, "Deleted remote file");
     EXPECT_FALSE(std::filesystem::exists(served / "final report.txt"));
     EXPECT_TRUE(resource_addresses(*widget, "files.remote-entry").empty());
 
     auto created = run(*widget, { "create-folder", account, "Shared" });
     EXPECT_TRUE(created.success);
-    EXPECT_EQ(widget->state().notice, "Created remote folder");
+    EXPECT_EQ(widget->state().presentation.notice, "Created remote folder");
     EXPECT_TRUE(std::filesystem::is_directory(served / "Shared"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(RemoteExplorerTest, EmptyFolderAndRefusalsInOrder)
     auto widget = explorer();
     ASSERT_TRUE(run(*widget, { "browse", account }).success);
     EXPECT_EQ(widget->state().sheet->detail_lines, (std::vector<std::string> { "This remote folder is empty." }));
-    EXPECT_EQ(widget->state().notice, "Loaded 0 remote item(s)");
+    EXPECT_EQ(widget->state().presentation.notice, "Loaded 0 remote item(s)");
     std::ofstream(servers().dav->dav_folder() / "a.txt") << "a";
     servers().dav->hand_over();
     ASSERT_TRUE(run(*widget, { "browse", account }).success);
@@ -206,7 +206,7 @@ TEST_F(RemoteExplorerTest, EmptyFolderAndRefusalsInOrder)
         { dav({ "browse", account, "extra" }), "invalid remote file operation" },
         { dav({ "frobnicate", account }), "invalid remote file operation" },
     };
-    auto const notice = widget->state().notice;
+    auto const notice = widget->state().presentation.notice;
     for (auto const& c : cases) {
         auto started = widget->start_effect(c.invocation, id_of(77));
         EXPECT_EQ(started.outcome, ui::StartEffectResult::Outcome::Failed) << c.failure;
@@ -217,7 +217,7 @@ TEST_F(RemoteExplorerTest, EmptyFolderAndRefusalsInOrder)
         }
     }
     // Refusals change nothing.
-    EXPECT_EQ(widget->state().notice, notice);
+    EXPECT_EQ(widget->state().presentation.notice, notice);
     EXPECT_FALSE(widget->state().effect);
 }
 
@@ -272,7 +272,7 @@ TEST_F(RemoteExplorerTest, FailuresReachTheInvokerAndTheNextSummaries)
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.message, "Sign in again in Settings before opening remote files");
     EXPECT_FALSE(refused.retryable);
-    EXPECT_EQ(widget->state().notice, "Sign in again in Settings before opening remote files");
+    EXPECT_EQ(widget->state().presentation.notice, "Sign in again in Settings before opening remote files");
     EXPECT_FALSE(widget->state().features.remote.listings.contains(wrong));
     EXPECT_EQ(find_remote_account(widget->state(), wrong)->status, files::remote::AccountStatus::SignInRequired);
 
