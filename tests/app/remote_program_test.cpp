@@ -94,7 +94,10 @@ nlohmann::json run_effect(test_support::AutomationClient& client, nlohmann::json
 
 int add_with_command(std::filesystem::path const& config_home, std::string const& url, std::string const& password)
 {
-    auto const program = std::filesystem::path(std::getenv("FILES_BINARY_DIR")) / "kesu-files-accounts";
+    char const* build = std::getenv("FILES_BINARY_DIR");
+    if (!build)
+        return -1;
+    auto const program = std::filesystem::path(build) / "kesu-files-accounts";
     auto const command = "XDG_CONFIG_HOME='" + config_home.string() + "' '" + program.string()
         + "' add --kind webdav --url '" + url
         + "' --user alice --name 'Team drive' --id team --password-stdin >/dev/null";

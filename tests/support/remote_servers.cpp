@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +35,8 @@ namespace {
         pid_t pid = ::fork();
         if (pid == 0) {
             ::setpgid(0, 0);
+            // A test that crashes takes its servers with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd >= 0) {
                 ::dup2(fd, 1);
@@ -301,7 +304,12 @@ SecretServiceSession::SecretServiceSession(std::filesystem::path folder)
     auto const script = "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > '" + address_file.string() + ".part' && mv '"
         + address_file.string() + ".part' '" + address_file.string()
         + "' && printf %s test-keyring | exec gnome-keyring-daemon --unlock --components=secrets --foreground";
-    m_process = ChildProcess({ "dbus-run-session", "--", "sh", "-c", script }, folder / "session.log",
+    // The shell in front hands a TERM (also the one a crashed test's death
+    // sends) to the whole group: dbus-run-session alone would leave its bus
+    // and the keyring running.
+    m_process = ChildProcess({ "sh", "-c", "trap 'trap - TERM; kill 0' TERM; dbus-run-session -- sh -c \"$1\" & wait",
+                                 "keyring-session", script },
+        folder / "session.log",
         { "HOME=" + folder.string(), "XDG_DATA_HOME=" + (folder / "data").string(),
             "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_RUNTIME_DIR=" + (folder / "run").string() });
     auto const deadline = std::chrono::steady_clock::now() + 15s;
