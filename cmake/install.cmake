@@ -26,5 +26,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/so.kesu.file-explorer.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${FILES_ICON_FOLDER}/hicolor
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/kesu-files.1
+install(FILES ${PROJECT_SOURCE_DIR}/docs/kesu-files.1 ${PROJECT_SOURCE_DIR}/docs/kesu-files-accounts.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

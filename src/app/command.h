@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "model/entry.h"
 #include "sharing/share_request.h"
+#include "ui/actions.h"
 #include "ui/selection_model.h"
 
 #include <cstdint>
@@ -230,6 +231,18 @@ namespace cmd {
         std::size_t to { 0 };
         bool operator==(MoveFavourite const&) const = default;
     };
+    // A remote account's details or sign-in guidance: [operation, account id].
+    struct ShowRemoteAccount {
+        std::vector<std::string> parts;
+        bool operator==(ShowRemoteAccount const&) const = default;
+    };
+    // A remote operation, [operation, account id, …], run as the effect of
+    // the invocation `invocation`.
+    struct StartRemoteOperation {
+        std::vector<std::string> arguments;
+        ui::InvocationId invocation {};
+        bool operator==(StartRemoteOperation const&) const = default;
+    };
 
 }
 
@@ -242,7 +255,7 @@ using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload
     cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
     cmd::DropOnFolder, cmd::KeepOffline, cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace,
     cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite, cmd::Share,
-    cmd::OpenSharingSheet>;
+    cmd::OpenSharingSheet, cmd::ShowRemoteAccount, cmd::StartRemoteOperation>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

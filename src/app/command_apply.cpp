@@ -9,6 +9,7 @@
 #include "app/explorer_state.h"
 #include "app/navigation.h"
 #include "app/properties.h"
+#include "app/remote_accounts.h"
 #include "app/sharing.h"
 #include "favorites/favourites_file.h"
 #include "i18n/translate.h"
@@ -196,6 +197,11 @@ namespace {
                 == favorites::FavouriteChange::Changed)
                 (void)favorites::save_favourites(state.environment.config_folder, state.environment.favourites);
             return {};
+        }
+        Answer operator()(cmd::ShowRemoteAccount const& show) const { return show_remote_account(state, show.parts); }
+        Answer operator()(cmd::StartRemoteOperation const& start) const
+        {
+            return start_remote_operation(state, start.arguments, start.invocation);
         }
     };
 

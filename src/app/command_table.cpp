@@ -68,6 +68,8 @@ namespace {
         CommandRow { "files.rename", Action, Eff, refused, Always, make<cmd::RenameEntry> },
         CommandRow { "files.open", Action, Nav, allowed, Always, make<cmd::OpenEntry> },
         CommandRow { "files.share-link", Action, Eff, refused, Always, make<cmd::Share> },
+        CommandRow { "files.remote-account", Action, Nav, allowed, Always, make<cmd::ShowRemoteAccount> },
+        CommandRow { "files.remote-dav", Action, Eff, allowed, Always, make<cmd::StartRemoteOperation> },
         // Reached from keys, menus, drops and the children only.
         CommandRow { "open-folder", Internal, Nav, allowed, Always, make<cmd::OpenFolder> },
         CommandRow { "open-primary", Internal, Nav, allowed, Always, make<cmd::OpenPrimary> },

@@ -38,6 +38,8 @@ bool poll_effect(ExplorerState& state)
     if (!outcome)
         return false;
     state.effect->finished = std::move(outcome->result);
+    if (outcome->apply)
+        outcome->apply(state);
     if (outcome->reload)
         reload_current_folder(state);
     if (outcome->notice)

@@ -27,6 +27,9 @@ struct EffectOutcome {
     ui::EffectResult result;
     std::optional<std::string> notice;
     bool reload { false };
+    // What the effect changes in the explorer, applied on the interface
+    // thread before the re-read and the notice.
+    std::function<void(ExplorerState&)> apply;
 };
 
 using EffectSlot = base::ResultSlot<EffectOutcome>;

@@ -247,6 +247,12 @@ namespace {
             state.selection.select_only(*index);
             return run_row(state, *row, cmd::Share { sharing::OneTimeLink {} });
         }
+        if (id == "files.remote-account") {
+            auto parts = command::decode_string_array(invocation.payload_json);
+            if (!parts)
+                return InvokeResult::failed(parts.error().text());
+            return run_row(state, *row, cmd::ShowRemoteAccount { *parts });
+        }
         if (id == "files.new-from-template") {
             auto template_path = command::decode_string(invocation.payload_json);
             if (!template_path)

@@ -1,6 +1,7 @@
 #include "app/explorer_resources.h"
 
 #include "app/command_executor.h"
+#include "app/remote_accounts.h"
 #include "availability/eligibility.h"
 #include "base/path_compare.h"
 #include "command/resource_address.h"
@@ -333,7 +334,8 @@ namespace {
         return resource;
     }
 
-    // The resources before the entries: the folder, the templates and the places.
+    // The resources before the entries: the folder, the templates, the places,
+    // and the remote accounts with the entries of their cached listings.
     std::vector<ui::Resource> leading_resources(ExplorerState const& state)
     {
         std::vector<ui::Resource> resources;
@@ -355,6 +357,8 @@ namespace {
         for (auto& place : places_sidebar::place_resources(
                  favorites::sidebar_places(state.environment.favourites, state.environment.system_places)))
             resources.push_back(std::move(place));
+        for (auto& remote : remote_resources(state))
+            resources.push_back(std::move(remote));
         return resources;
     }
 

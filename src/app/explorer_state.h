@@ -15,6 +15,7 @@
 #include "fileops/trash_ops_commands.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
+#include "remote/remote_state.h"
 #include "sharing/share_job.h"
 #include "ui/geometry.h"
 #include "ui/scrollable.h"
@@ -79,6 +80,8 @@ struct FeatureState {
     // The people the user trusts, sorted for display.
     collaboration::TrustedIdentities identities;
     sharing::SharingState sharing;
+    // Remote file accounts: the listing cache and the operation under way.
+    remote::RemoteAccountsState remote;
 };
 
 // Where the explorer is and what the folder there holds.

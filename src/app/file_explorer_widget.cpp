@@ -6,6 +6,7 @@
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
 #include "app/identities.h"
+#include "app/remote_accounts.h"
 #include "app/sharing.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
@@ -18,6 +19,7 @@
 #include "native_observer/observer_snapshot.h"
 #include "places_sidebar/place_resources.h"
 #include "places_sidebar/places_sidebar.h"
+#include "services/accounts/config_root.h"
 #include "services/thumbnails/cache_folder.h"
 #include "services/trash/trash.h"
 #include "toolbar/file_toolbar.h"
@@ -41,6 +43,8 @@ ExplorerEnvironment desktop_environment()
     environment.trash_folder = services::trash::home_trash_files_folder();
     environment.templates_folder = fileops::templates_folder(std::getenv("XDG_TEMPLATES_DIR"));
     environment.trusted_identities_file = collaboration::trusted_identities_location();
+    if (auto root = services::accounts::config_root())
+        environment.accounts_root = *root;
     environment.background_listing = true;
     return environment;
 }
@@ -57,6 +61,7 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     m_state.environment.trash_folder = std::move(environment.trash_folder);
     m_state.environment.templates_folder = std::move(environment.templates_folder);
     m_state.environment.trusted_identities_file = std::move(environment.trusted_identities_file);
+    m_state.features.remote.config_root = std::move(environment.accounts_root);
     m_state.is_live = environment.live;
     m_state.location.current_path = environment.start_location;
     m_state.environment.favourites
@@ -217,13 +222,21 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
 ui::StartEffectResult FileExplorerWidget::start_effect(
     ui::ActionInvocation const& invocation, ui::InvocationId const& id)
 {
-    // A share link runs in the background and finishes the effect; every
-    // other action answers at once. All are refused while an effect is in
-    // flight.
+    // A share link and a remote operation run in the background and finish
+    // the effect; every other action answers at once. All are refused while
+    // an effect is in flight.
     if (m_state.effect)
         return ui::StartEffectResult::failed(std::string(effect_busy_text));
-    if (invocation.action_id == "files.remote-dav")
-        return ui::StartEffectResult::failed("remote account is no longer available");
+    if (invocation.action_id == "files.remote-dav") {
+        auto arguments = remote_dav_arguments(invocation);
+        if (!arguments)
+            return ui::StartEffectResult::failed(arguments.error().text());
+        auto started = apply(m_state, cmd::StartRemoteOperation { std::move(*arguments), id });
+        if (!started.result)
+            return ui::StartEffectResult::failed(started.result.error().text());
+        set_needs_redraw();
+        return ui::StartEffectResult::started();
+    }
     auto result = invoke(invocation);
     if (result.is_not_handled())
         return ui::StartEffectResult::not_handled();

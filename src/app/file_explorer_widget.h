@@ -56,6 +56,8 @@ struct ExplorerEnvironment {
     std::filesystem::path start_location { "/" };
     // The trusted identity directory; none holds nobody.
     std::optional<std::filesystem::path> trusted_identities_file;
+    // Where the remote file accounts are configured; none offers none.
+    std::optional<std::filesystem::path> accounts_root;
     favorites::PlaceContext place_context;
     // False inside screenshot scenes: nothing is created on disk for them.
     bool live { true };

@@ -1,6 +1,7 @@
 #include "scenes/scene_table.h"
 
 #include "app/file_explorer_widget.h"
+#include "app/remote_accounts.h"
 #include "favorites/places.h"
 #include "i18n/translate.h"
 
@@ -14,8 +15,6 @@ namespace {
 
     constexpr std::string_view history_missing
         = "scene not available yet: the explorer has no version history in this build";
-    constexpr std::string_view remote_missing
-        = "scene not available yet: the explorer has no remote accounts in this build";
 
     // The favourite picked up by "reorder", and the row it is held over.
     constexpr std::size_t reorder_from = 4;
@@ -59,6 +58,17 @@ namespace {
         // An event with no position and no text, as the desktop sends while
         // nothing moves: the menus stay open.
         (void)root.handle_event(ui::KeyPressed {});
+    }
+
+    // The demonstration account, offered instead of the live store, and its
+    // sign-in guidance sheet.
+    void show_remote_sign_in(app::FileExplorerWidget& root)
+    {
+        auto& state = root.mutable_state();
+        remote::RemoteAccountSummary const account { "shot-remote-account", "Personal cloud", "cloud.example.com",
+            remote::AccountKind::Nextcloud, remote::AccountStatus::SignInRequired };
+        state.features.remote.demonstration_accounts = std::vector { account };
+        app::open_remote_account_sheet(state, account, true);
     }
 
     void snap_sidebar(app::FileExplorerWidget& root) { root.snap_sidebar_into_view(); }
@@ -121,7 +131,7 @@ namespace {
         { .name = "menu", .after_first_layout = open_view_menu },
         { .name = "pindrag", .after_first_layout = drag_folder_over_sidebar },
         { .name = "places", .before_first_frame = snap_sidebar },
-        { .name = "remote-account", .unavailable = remote_missing },
+        { .name = "remote-account", .before_first_frame = show_remote_sign_in },
         { .name = "rename", .before_first_frame = rename_fourth_entry },
         { .name = "reorder", .after_first_layout = hold_favourite_over_another },
         { .name = "select", .before_first_frame = select_two_entries, .after_first_layout = hover_while_selected },

@@ -27,7 +27,7 @@ struct HeldWork {
     {
         return [released = released, notice = std::move(notice)] {
             released.wait();
-            return EffectOutcome { ui::EffectResult::succeeded("\"done\""), notice, false };
+            return EffectOutcome { ui::EffectResult::succeeded("\"done\""), notice, false, {} };
         };
     }
     std::function<void()> wake()

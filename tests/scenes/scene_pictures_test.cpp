@@ -26,7 +26,7 @@ std::filesystem::path program()
 }
 
 // Scenes whose feature this build does not have yet.
-bool is_unavailable(std::string_view scene) { return scene == "history" || scene == "remote-account"; }
+bool is_unavailable(std::string_view scene) { return scene == "history"; }
 
 enum class Home : std::uint8_t {
     Demonstration,

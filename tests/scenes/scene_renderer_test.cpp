@@ -290,8 +290,6 @@ TEST_F(SceneRendererTest, RefusedScenesFailBeforeDoingAnything)
         { {}, "no output path for the scene" },
         { { "history", output("h.png").string() },
             "history: scene not available yet: the explorer has no version history in this build" },
-        { { "remote-account", output("r.png").string() },
-            "remote-account: scene not available yet: the explorer has no remote accounts in this build" },
         { { "sync", output("s.png").string(), "--size", "0x600" },
             "cannot render a scene at 0x600: each side must be 1 to 16384 pixels" },
         { { "archive", output("a.png").string(), "--size", "20000x600" },

@@ -44,8 +44,10 @@ RunningExplorer::RunningExplorer(TempDir const& dir, std::filesystem::path const
         std::erase_if(env_strings, [&](std::string const& usual) { return usual.starts_with(name); });
         env_strings.push_back(setting);
     }
-    // A sanitizer build reads its options from the test's environment.
-    for (auto name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" }) {
+    // A sanitizer build reads its options from the test's environment, and
+    // a test with remote accounts hands over its Secret Service and its CA.
+    for (auto name :
+        { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DBUS_SESSION_BUS_ADDRESS", "KESU_REMOTE_CA_FILE" }) {
         if (char const* value = std::getenv(name))
             env_strings.push_back(std::string(name) + "=" + value);
     }
