@@ -73,7 +73,7 @@ namespace {
 
     // How well one query word matches: 0 a word start in the title, 1 a word
     // start elsewhere, 2 inside a word of the title, 3 inside a word
-    // elsewhere, 4 scattered; nothing when the text lacks its letters.
+    // elsewhere, 4 scattered over the title; else nothing.
     std::optional<std::uint32_t> word_tier(std::string_view word, std::string_view text, std::size_t title_end)
     {
         std::optional<std::uint32_t> best;
@@ -84,7 +84,9 @@ namespace {
             if (tier == 0)
                 break;
         }
-        if (!best && is_subsequence(word, text))
+        // Scattered letters count in the title only: over a long path
+        // almost any few letters appear in order.
+        if (!best && is_subsequence(word, text.substr(0, title_end)))
             best = 4;
         return best;
     }

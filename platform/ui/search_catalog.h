@@ -7,11 +7,11 @@
 // Matching is Unicode-aware: text and query are case folded and stripped of
 // accents ("grusse" finds "Grüße"). Every word of the query must match; a
 // match at the start of a word ranks above one inside a word, and both above
-// a scattered one (the word's letters in order, with gaps). The title part of
-// the search text (up to the first U+001F) ranks above the rest. Pages are
-// stable: a cursor continues after the last result it delivered, whatever was
-// added or removed meanwhile, and tells whether the catalogue changed since.
-// No query answers more than 256 results in all.
+// a scattered one (the word's letters in order, with gaps, in the title). The
+// title part of the search text (up to the first U+001F) ranks above the
+// rest. Pages are stable: a cursor continues after the last result it
+// delivered, whatever was added or removed meanwhile, and tells whether the
+// catalogue changed since. No query answers more than 256 results in all.
 
 #include "ui/actions.h"
 

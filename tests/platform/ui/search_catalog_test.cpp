@@ -52,6 +52,7 @@ TEST(SearchCatalog, MatchesAndRanks)
     catalog.upsert(result("5", "final report 2024"));
     catalog.upsert(result("6", "budget", "budget\x1f/home/ada/report/budget"));
     catalog.upsert(result("7", "Café menu"));
+    catalog.upsert(result("8", "misc", "misc\x1f/r/e/p/o/r/t"));
 
     struct Case {
         std::string query;
@@ -67,6 +68,8 @@ TEST(SearchCatalog, MatchesAndRanks)
              { "report", { "Report", "final report 2024", "budget", "unreported costs", "rxexpxoxrxt" } },
              // Every word must match, in any order.
              { "report final", { "final report 2024" } },
+             // Scattered letters are looked for in the title only.
+             { "rprt", { "final report 2024", "Report", "rxexpxoxrxt", "unreported costs" } },
              { "anna gru", { "Grüße an Anna.txt" } },
              { "zebra", {} },
              { "   ", {} },
