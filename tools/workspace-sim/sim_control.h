@@ -18,6 +18,8 @@
 //   writes                           every control attribute write so far,
 //                                    as a JSON list of {path, name, value, errno}
 //   forget-writes                    start that list afresh
+//   record-index v1|v2|v3            the version of the root's record index
+//   record-index-bump                a new revision of the record index
 //
 // MODE is normal, hang, bad-frame, short-frame, zero-length, oversize, huge,
 // trailing-byte, wrong-variant or refuse (with the refusal CODE).
