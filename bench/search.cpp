@@ -102,6 +102,17 @@ int main()
     }
     auto held = mallinfo2().uordblks - before;
 
+    // The catalogue alone, without the provider's map of published hits.
+    std::size_t catalogue_only = 0;
+    {
+        malloc_trim(0);
+        auto start = mallinfo2().uordblks;
+        ui::SearchCatalog catalogue;
+        for (auto const& hit : records)
+            catalogue.upsert(files::collaboration::record_search_result(hit));
+        catalogue_only = mallinfo2().uordblks - start;
+    }
+
     std::vector<std::string> texts;
     texts.reserve(records.size());
     for (auto const& hit : records)
@@ -146,7 +157,8 @@ int main()
     }
 
     std::printf("records: %zu (results seen: %zu)\n", count, hits);
-    std::printf("catalogue memory: %.1f MB\n", static_cast<double>(held) / (1024.0 * 1024.0));
+    std::printf("provider memory: %.1f MB, of which the catalogue alone %.1f MB\n",
+        static_cast<double>(held) / (1024.0 * 1024.0), static_cast<double>(catalogue_only) / (1024.0 * 1024.0));
     std::printf("publishing a page of 32: median %.3f ms, worst %.3f ms\n", median(page_times),
         *std::ranges::max_element(page_times));
     std::printf("two-word query: catalogue median %.3f ms (worst %.3f), linear scan median %.3f ms\n",
