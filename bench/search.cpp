@@ -41,7 +41,7 @@ std::vector<RecordHit> make_records(std::size_t count)
         "Jahresabschluss", "Mobile App", "Brand Refresh", "Audit 2026", "Customer Portal", "Größenanalyse" };
     std::vector<std::string> const words { "budget", "report", "quarterly", "meeting", "notes", "draft", "final",
         "contract", "invoice", "summary", "roadmap", "Grüße", "Angebot", "Präsentation", "review", "minutes",
-        "proposal", "photo", "screenshot", "design", "spec", "plan", "Übersicht", "Rechnung", "Protokoll" };
+        "proposal", "photo", "screenshot", "design", "sketch", "plan", "Übersicht", "Rechnung", "Protokoll" };
     std::vector<std::string> const extensions { ".pdf", ".docx", ".xlsx", ".txt", ".md", ".png", ".jpg", ".odt",
         ".pptx", ".csv" };
     std::mt19937_64 random(42);
@@ -119,7 +119,7 @@ int main()
         texts.push_back(hit.name + '\x1f' + hit.path.string());
 
     std::vector<std::string> const two_words { "quarterly report", "budget 2027", "grusse angebot", "apollo invoice",
-        "final draft", "nordlicht protokoll", "meeting notes", "design spec", "rechnung 2024", "cafe roadmap" };
+        "final draft", "nordlicht protokoll", "meeting notes", "design sketch", "rechnung 2024", "cafe roadmap" };
     std::vector<double> catalogue_two;
     std::vector<double> scan_two;
     std::size_t hits = 0;
