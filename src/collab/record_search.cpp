@@ -24,7 +24,10 @@ namespace {
         auto value = state.read(root, name, max_bytes);
         if (!value)
             return std::nullopt;
-        return decode(*value);
+        auto decoded = decode(*value);
+        if (!decoded)
+            return std::nullopt;
+        return std::move(*decoded);
     }
 
     V3Head read_v3_head(RecordSearchState const& state, std::string const& root)
