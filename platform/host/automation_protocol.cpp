@@ -2,6 +2,7 @@
 
 #include "base/json_nesting.h"
 #include "host/automation_resources.h"
+#include "host/automation_search.h"
 
 #include <cmath>
 #include <functional>
@@ -146,6 +147,8 @@ namespace {
             { "size", size },
             { "clipboard", clipboard },
             { "title", title },
+            { "search", search_request },
+            { "activate", activate_request },
             { "quit", quit },
         };
         return table;

@@ -80,6 +80,10 @@ enum class PathKind : std::uint8_t {
 };
 Icon icon_for_path(std::filesystem::path const& path, PathKind kind);
 
+// The icon's name where it travels as text (search results, automation):
+// "folder", "file-image", "remote" …
+std::string_view icon_name(Icon icon);
+
 // Strokes `icon` into `rect` (drawn on a 24-unit grid scaled to the rect).
 void draw_icon(cairo_t* cr, Icon icon, Rect const& rect, Color const& color);
 

@@ -14,7 +14,7 @@
 #include "ui/events.h"
 #include "ui/geometry.h"
 #include "ui/resource_window.h"
-#include "ui/search_catalog.h"
+#include "ui/search_provider.h"
 
 #include <chrono>
 #include <memory>
@@ -109,8 +109,9 @@ public:
     }
     virtual std::optional<EffectResult> take_effect_result(InvocationId const&) { return std::nullopt; }
     virtual std::optional<ControlInvocation> take_control_invocation() { return std::nullopt; }
-    // The catalogs the root widget offers the desktop's search.
-    virtual std::vector<SearchCatalog> search_catalogs() const { return {}; }
+    // The providers the root widget offers the desktop's search, in the
+    // order the search shows their sections.
+    virtual std::vector<std::shared_ptr<SearchProvider const>> search_providers() const { return {}; }
 
     virtual void set_focus(bool focused) { m_focused = focused; }
     bool has_focus() const { return m_focused; }

@@ -9,6 +9,7 @@
 #include "app/explorer_state.h"
 #include "app/navigation.h"
 #include "app/properties.h"
+#include "app/record_search.h"
 #include "app/remote_accounts.h"
 #include "app/sharing.h"
 #include "favorites/favourites_file.h"
@@ -31,6 +32,7 @@ namespace {
             return {};
         // A favourites file that cannot be written leaves the list in memory.
         (void)favorites::save_favourites(state.environment.config_folder, state.environment.favourites);
+        refresh_places_search(state);
         set_notice(state, i18n::translate(notice_id));
         return {};
     }

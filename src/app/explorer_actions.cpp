@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "app/explorer_resources.h"
 #include "app/properties.h"
+#include "app/record_search.h"
 #include "app/sharing.h"
 #include "base/path_compare.h"
 #include "command/action_ids.h"
@@ -291,14 +292,8 @@ InvokeResult invoke_action(ExplorerState& state, ui::ActionInvocation const& inv
         return InvokeResult::not_handled();
     if (auto result = run_own_action(state, invocation))
         return *result;
-    if (id == "files.reveal-record") {
-        auto text = command::decode_string(invocation.payload_json);
-        if (!text)
-            return InvokeResult::failed(text.error().text());
-        if (!collab::Uuid::parse(*text))
-            return InvokeResult::failed("invalid collaborative record id");
-        return InvokeResult::failed("collaborative record is not indexed yet");
-    }
+    if (id == collaboration::reveal_record_action)
+        return reveal_record(state, invocation.payload_json);
     // The explorer runs nothing for the remaining ids.
     return InvokeResult::not_handled();
 }

@@ -8,6 +8,7 @@
 #include "app/failure_details.h"
 #include "app/listing_job.h"
 #include "app/sheet.h"
+#include "collab/records_provider.h"
 #include "collab/trusted_identities.h"
 #include "favorites/favourites.h"
 #include "favorites/places.h"
@@ -15,6 +16,7 @@
 #include "fileops/trash_ops_commands.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
+#include "places_sidebar/place_resources.h"
 #include "remote/remote_state.h"
 #include "sharing/share_job.h"
 #include "ui/geometry.h"
@@ -82,6 +84,13 @@ struct FeatureState {
     sharing::SharingState sharing;
     // Remote file accounts: the listing cache and the operation under way.
     remote::RemoteAccountsState remote;
+    // The collaborative records offered to the desktop's search.
+    collaboration::RecordSearch records;
+    // The places offered to the desktop's search, refilled when the
+    // favourites change.
+    std::shared_ptr<places_sidebar::PlacesSearchProvider> places_search {
+        std::make_shared<places_sidebar::PlacesSearchProvider>()
+    };
 };
 
 // Where the explorer is and what the folder there holds.
@@ -166,9 +175,6 @@ struct EnvironmentState {
     std::optional<std::filesystem::path> templates_folder;
     // The trusted identity directory, read at every refresh.
     std::optional<std::filesystem::path> trusted_identities_file;
-    // Polled at every refresh: tells whether a workspace root's record index
-    // changed since the last pass.
-    model::RecordIndexWatcher record_index;
 };
 
 struct ExplorerState {

@@ -6,6 +6,7 @@
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
 #include "app/identities.h"
+#include "app/record_search.h"
 #include "app/remote_accounts.h"
 #include "app/sharing.h"
 #include "app/status_text.h"
@@ -72,6 +73,8 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
         m_state.location.load_hooks.wake = [] { ui::desktop().wake(); };
     m_state.view.zoom_level = read_zoom_level(m_state.environment.config_folder);
     (void)refresh_identities(m_state);
+    start_record_search(m_state);
+    refresh_places_search(m_state);
 
     // The first read shows what it can; a failure leaves the folder empty
     // without an error state, as the start location may simply be missing.
@@ -154,7 +157,7 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
     }
     if (frame.now >= m_state.location.next_refresh_at) {
         m_state.location.next_refresh_at = frame.now + model::refresh_interval(m_state.location.entries.size());
-        (void)m_state.environment.record_index.poll(m_state.environment.workspace_roots);
+        watch_record_search(m_state);
         if (refresh_identities(m_state))
             set_needs_redraw();
         // One read at a time: a load or re-read still running is not doubled.
@@ -162,6 +165,11 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
             if (start_listing(m_state, listing_request(m_state, ListingKind::Reread)))
                 set_needs_redraw();
         }
+    }
+    // Results grow a page a pass until every indexed root is read.
+    if (record_search_has_work(m_state)) {
+        step_record_search(m_state);
+        set_needs_redraw();
     }
     sync_rename_input();
     m_retry.sync(frame);
@@ -184,10 +192,9 @@ std::unique_ptr<ui::ResourceWindow> FileExplorerWidget::resource_window(std::siz
     return explorer_resource_window(m_state, offset, limit);
 }
 
-std::vector<ui::SearchCatalog> FileExplorerWidget::search_catalogs() const
+std::vector<std::shared_ptr<ui::SearchProvider const>> FileExplorerWidget::search_providers() const
 {
-    return { places_sidebar::places_search_catalog(
-        favorites::sidebar_places(m_state.environment.favourites, m_state.environment.system_places)) };
+    return { m_state.features.places_search, m_state.features.records.provider };
 }
 
 ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocation)
@@ -261,7 +268,10 @@ std::optional<ui::ControlInvocation> FileExplorerWidget::take_control_invocation
     return m_shell->take_control_invocation();
 }
 
-bool FileExplorerWidget::needs_idle_sync() const { return m_shell->needs_idle_sync(); }
+bool FileExplorerWidget::needs_idle_sync() const
+{
+    return record_search_has_work(m_state) || m_shell->needs_idle_sync();
+}
 
 bool FileExplorerWidget::needs_animation_frame() const
 {

@@ -154,7 +154,7 @@ public:
     ui::StartEffectResult start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const& id) override;
     std::optional<ui::EffectResult> take_effect_result(ui::InvocationId const& id) override;
     std::optional<ui::ControlInvocation> take_control_invocation() override;
-    std::vector<ui::SearchCatalog> search_catalogs() const override;
+    std::vector<std::shared_ptr<ui::SearchProvider const>> search_providers() const override;
 
     bool needs_idle_sync() const override;
     bool needs_animation_frame() const override;

@@ -3,6 +3,7 @@
 #include "app/command_executor.h"
 #include "app/explorer_state.h"
 #include "app/navigation.h"
+#include "app/record_search.h"
 #include "app/trash_browsing.h"
 #include "fileops/transfer_recovery.h"
 #include "i18n/translate.h"
@@ -79,6 +80,7 @@ namespace {
         state.location.next_refresh_at = ui::Clock::now() + model::refresh_interval(state.location.entries.size());
         if (!state.location.load_error)
             select_after(state, flight);
+        step_record_search(state);
         return true;
     }
 

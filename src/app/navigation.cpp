@@ -135,13 +135,14 @@ void load(ExplorerState& state, std::filesystem::path const& path, LoadHooks con
     (void)start_listing(state, std::move(request), { std::move(select_after), false });
 }
 
-void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks)
+void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
+    std::vector<std::filesystem::path> select_after)
 {
     if (!base::same_path(path.native(), state.location.current_path.native())) {
         state.location.back_list.push_back(state.location.current_path);
         state.location.forward_list.clear();
     }
-    load(state, path, hooks);
+    load(state, path, hooks, std::move(select_after));
 }
 
 void go_back(ExplorerState& state, LoadHooks const& hooks)

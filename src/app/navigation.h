@@ -21,7 +21,10 @@ std::string load_failure_reason(base::Error const& error);
 // Records a failed load: no entries, the load error and its reason.
 void set_load_failure(ExplorerState& state, base::Error const& error);
 
-void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks);
+// Goes to `path`, recording the folder left in the back list; once listed,
+// `select_after` is selected as `load` does.
+void navigate(ExplorerState& state, std::filesystem::path const& path, LoadHooks const& hooks,
+    std::vector<std::filesystem::path> select_after = {});
 void go_back(ExplorerState& state, LoadHooks const& hooks);
 void go_forward(ExplorerState& state, LoadHooks const& hooks);
 void go_up(ExplorerState& state, LoadHooks const& hooks);

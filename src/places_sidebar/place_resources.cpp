@@ -3,6 +3,7 @@
 #include "command/resource_address.h"
 #include "i18n/translate.h"
 #include "places_sidebar/places_sidebar.h"
+#include "ui/icons.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,15 +23,34 @@ std::vector<ui::Resource> place_resources(std::vector<favorites::Place> const& p
     return resources;
 }
 
-ui::SearchCatalog places_search_catalog(std::vector<favorites::Place> const& places)
+PlacesSearchProvider::PlacesSearchProvider()
+    : m_title(i18n::translate("files-a11y-places"))
 {
-    ui::SearchCatalog catalog { "places", i18n::translate("files-a11y-places"), {} };
-    catalog.entries.reserve(places.size());
-    for (auto const& place : places) {
-        catalog.entries.push_back(ui::SearchEntry { resolve_label(place.label), place.path.string(), "folder",
-            ui::ActionAddress { command::place_address(place.path), "open" } });
+}
+
+void PlacesSearchProvider::refill(std::vector<favorites::Place> const& places)
+{
+    auto resources = place_resources(places);
+    std::scoped_lock lock(m_mutex);
+    m_catalog.clear();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        auto const& resource = resources[i];
+        auto path = places[i].path.string();
+        m_catalog.upsert(ui::SearchResult { resource.address(), resource.label(), path,
+            std::string(ui::icon_name(ui::Icon::Folder)), "open", resource.label() + '\x1f' + path });
     }
-    return catalog;
+    m_resources = std::move(resources);
+}
+
+std::optional<ui::Resource> PlacesSearchProvider::activate(std::string_view result_id, std::string_view operation) const
+{
+    if (operation != "open")
+        return std::nullopt;
+    std::scoped_lock lock(m_mutex);
+    for (auto const& resource : m_resources)
+        if (resource.address() == result_id)
+            return resource;
+    return std::nullopt;
 }
 
 }

@@ -305,7 +305,10 @@ TEST(Refresh, EachRefreshPollsTheWorkspaceRootsRecordIndexes)
     environment.workspace_roots = { root };
     environment.live = false;
     files::app::FileExplorerWidget explorer(environment);
-    EXPECT_EQ(explorer.state().environment.record_index.status(), "");
+    // The record search's first step looked once.
+    auto const& watcher = explorer.state().features.records.loader.watcher;
+    EXPECT_EQ(watcher.status(), "watching");
+    auto const examined = watcher.cursor();
     explorer.sync(ui::FrameContext { explorer.state().location.next_refresh_at });
-    EXPECT_EQ(explorer.state().environment.record_index.status(), "watching");
+    EXPECT_EQ(watcher.cursor(), examined + 1);
 }

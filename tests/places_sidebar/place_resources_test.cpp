@@ -33,25 +33,41 @@ TEST(PlaceResources, OnePlaceResourceWithAnOpenActionEach)
     EXPECT_NE(resources[1].address(), projects.address());
 }
 
-TEST(PlaceResources, SearchCatalogPointsAtEachPlacesOpenAction)
+TEST(PlaceResources, SearchFindsPlacesByLabelOrPathAndOpensThem)
 {
     std::vector<Place> const places {
         { Label::literal("Projects"), "/srv/Projects", PlaceKind::Folder, PlaceSection::Favourites },
+        { Label::literal("Ablage"), "/srv/Größen", PlaceKind::Folder, PlaceSection::Favourites },
         { Label::message("files-place-root"), "/", PlaceKind::Root, PlaceSection::System },
     };
-    auto catalog = files::places_sidebar::places_search_catalog(places);
-    EXPECT_EQ(catalog.label, files::i18n::translate("files-a11y-places"));
-    ASSERT_EQ(catalog.entries.size(), 2u);
-    EXPECT_EQ(catalog.entries[0].title, "Projects");
-    EXPECT_EQ(catalog.entries[0].detail, "/srv/Projects");
-    EXPECT_EQ(
-        catalog.entries[0].action, (ui::ActionAddress { files::command::place_address("/srv/Projects"), "open" }));
-    // Every catalog entry names an action that the place resources publish.
-    auto resources = files::places_sidebar::place_resources(places);
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        EXPECT_EQ(resources[i].address(), catalog.entries[i].action.resource);
-        EXPECT_NE(resources[i].find_action(catalog.entries[i].action.operation), nullptr);
-    }
+    files::places_sidebar::PlacesSearchProvider provider;
+    provider.refill(places);
+    EXPECT_EQ(provider.title(), files::i18n::translate("files-a11y-places"));
+    EXPECT_EQ(provider.stats().entries, 3u);
+
+    auto found = provider.search("proj");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].title, "Projects");
+    EXPECT_EQ(found[0].subtitle, "/srv/Projects");
+    EXPECT_EQ(found[0].action(), (ui::ActionAddress { files::command::place_address("/srv/Projects"), "open" }));
+    // Found by its path too, without its accents.
+    auto by_path = provider.search("grossen");
+    ASSERT_EQ(by_path.size(), 1u);
+    EXPECT_EQ(by_path[0].title, "Ablage");
+
+    // Activating names the place's resource, whose "open" action opens it.
+    auto resource = provider.activate(found[0].id, "open");
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(resource->address(), found[0].id);
+    ASSERT_NE(resource->find_action("open"), nullptr);
+    EXPECT_EQ(resource->find_action("open")->action_id(), "files.open");
+    EXPECT_FALSE(provider.activate(found[0].id, "reveal"));
+    EXPECT_FALSE(provider.activate("files.place:unknown", "open"));
+
+    // A refill drops the places that are gone.
+    provider.refill({ places[0] });
+    EXPECT_TRUE(provider.search("ablage").empty());
+    EXPECT_FALSE(provider.activate(by_path[0].id, "open"));
 }
 
 }

@@ -110,6 +110,18 @@ std::string run_command(Simulation& simulation, std::string const& line)
             simulation.state.clear_raw_attribute(path, name);
         return "ok";
     }
+    if (command == "record-index") {
+        words >> name;
+        auto version = index_version_from_text(name);
+        if (!version)
+            return "error: usage: record-index v1|v2|v3";
+        simulation.state.set_index_version(*version);
+        return "ok";
+    }
+    if (command == "record-index-bump") {
+        simulation.state.bump_index_revision();
+        return "ok";
+    }
     if (command == "writes")
         return simulation.state.control_writes().dump();
     if (command == "forget-writes") {

@@ -20,6 +20,8 @@
 //   forget-writes                    start that list afresh
 //   connections share|received       connections each service has accepted
 //   last-request share|received      the last request decoded, as JSON
+//   record-index v1|v2|v3            the version of the root's record index
+//   record-index-bump                a new revision of the record index
 //
 // MODE is normal, hang, bad-frame, short-frame, zero-length, oversize, huge,
 // trailing-byte, wrong-variant or refuse (with the refusal CODE).

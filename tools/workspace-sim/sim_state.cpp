@@ -125,6 +125,8 @@ void WorkspaceState::load(Json const& document)
     std::lock_guard lock(m_mutex);
     m_files.clear();
     Json const files = document.value("files", Json::object());
+    m_index_version
+        = index_version_from_text(document.value("record_index", std::string("v1"))).value_or(IndexVersion::V1);
     for (auto const& [path, state] : files.items())
         m_files[path] = state;
 }
@@ -155,7 +157,7 @@ void WorkspaceState::clear_raw_attribute(std::string const& path, std::string co
     m_raw[path].erase(name);
 }
 
-std::string WorkspaceState::record_index() const
+PublishedIndex WorkspaceState::published_index() const
 {
     std::vector<std::pair<Uuid, Json>> records;
     for (auto const& [path, state] : m_files) {
@@ -165,13 +167,22 @@ std::string WorkspaceState::record_index() const
                 Json { { "record_id", id->to_text() }, { "path", path }, { "is_dir", state.value("is_dir", false) } });
     }
     std::sort(records.begin(), records.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
-    Json list = Json::array();
-    for (auto& [id, record] : records) {
-        if (list.size() == 256)
-            break;
-        list.push_back(std::move(record));
-    }
-    return Json { { "schema_version", 1 }, { "truncated", records.size() > 256 }, { "records", list } }.dump();
+    PublishedIndex index { m_index_version, m_index_epoch, {} };
+    for (auto& [id, record] : records)
+        index.records.push_back(std::move(record));
+    return index;
+}
+
+void WorkspaceState::set_index_version(IndexVersion version)
+{
+    std::lock_guard lock(m_mutex);
+    m_index_version = version;
+}
+
+void WorkspaceState::bump_index_revision()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_index_epoch;
 }
 
 std::optional<std::string> WorkspaceState::computed(std::string const& path, std::string const& name) const
@@ -179,8 +190,8 @@ std::optional<std::string> WorkspaceState::computed(std::string const& path, std
     if (path == "/") {
         if (name == attribute::share_control)
             return m_share_socket;
-        if (name == attribute::record_index_v1)
-            return record_index();
+        if (name.starts_with(attribute::record_index_v1))
+            return record_index_value(published_index(), name);
     }
     auto found = m_files.find(path);
     if (found == m_files.end())
@@ -247,8 +258,13 @@ WorkspaceState::Answer WorkspaceState::attribute(
 std::vector<std::string> WorkspaceState::attribute_names(std::string const& path) const
 {
     std::vector<std::string> names;
+    char const* index_head = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        index_head = record_index_head_name(m_index_version);
+    }
     for (char const* name : { attribute::sync, attribute::record_id, attribute::metadata, attribute::availability,
-             attribute::share, attribute::history, attribute::share_control, attribute::record_index_v1 }) {
+             attribute::share, attribute::history, attribute::share_control, index_head }) {
         std::string value;
         if (attribute(path, name, value) == Answer::Computed)
             names.emplace_back(name);

@@ -9,6 +9,7 @@
 
 #include "collab/received_file_protocol.h"
 #include "collab/share_protocol.h"
+#include "sim_record_index.h"
 
 #include <map>
 #include <mutex>
@@ -46,6 +47,11 @@ public:
     // The names the simulator adds to a file's own attributes.
     std::vector<std::string> attribute_names(std::string const& path) const;
 
+    // Which version of the record index the root publishes, and a new
+    // revision of it without any file changing.
+    void set_index_version(IndexVersion version);
+    void bump_index_revision();
+
     // Whether writing `name` is a request the simulator handles.
     static bool is_control_attribute(std::string const& name);
     // Handles a control write: 0, or the errno of the refusal.
@@ -67,7 +73,7 @@ public:
 private:
     Json* file_with_record(files::collaboration::Uuid const& record_id, std::string* path);
     std::optional<std::string> computed(std::string const& path, std::string const& name) const;
-    std::string record_index() const;
+    PublishedIndex published_index() const;
     // In sim_availability.cpp.
     int pin(std::string const& path, Json& state, std::string const& value);
     int availability_control(std::string const& path, Json& state, std::string const& value);
@@ -82,6 +88,8 @@ private:
     std::uint64_t m_next_id { 1 };
     std::string m_backing;
     Json m_writes = Json::array();
+    IndexVersion m_index_version { IndexVersion::V1 };
+    std::uint64_t m_index_epoch { 0 };
 };
 
 }
