@@ -53,6 +53,7 @@ namespace {
         CommandRow { "trash", EntryCommand, Eff, refused, OutsideTrash, make<cmd::MoveToTrash> },
         CommandRow { "compress", EntryCommand, Eff, refused, Always, make<cmd::Compress> },
         CommandRow { "extract", EntryCommand, Eff, refused, ArchiveEntry, make<cmd::ExtractSelected> },
+        CommandRow { "send-nearby", EntryCommand, Nav, allowed, Always, make<cmd::OpenNearbyPicker> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -60,6 +61,10 @@ namespace {
         CommandRow { "files.new-from-template", Action, Eff, refused, Always, make<cmd::NewFromTemplate> },
         CommandRow { "files.rename", Action, Eff, refused, Always, make<cmd::RenameEntry> },
         CommandRow { "files.open", Action, Nav, allowed, Always, make<cmd::OpenEntry> },
+        CommandRow { "files.nearby-send", Action, Eff, allowed, Always, make<cmd::NearbySend> },
+        CommandRow { "files.nearby-decide", Action, Eff, allowed, Always, make<cmd::NearbyDecide> },
+        CommandRow { "files.nearby-retry", Action, Eff, allowed, Always, make<cmd::NearbyRetry> },
+        CommandRow { "files.nearby-cancel", Action, Eff, allowed, Always, make<cmd::NearbyCancel> },
         // Reached from keys, menus, drops and the children only.
         CommandRow { "open-folder", Internal, Nav, allowed, Always, make<cmd::OpenFolder> },
         CommandRow { "open-primary", Internal, Nav, allowed, Always, make<cmd::OpenPrimary> },
@@ -80,7 +85,7 @@ namespace {
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 8> planned_entry_commands { {
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 7> planned_entry_commands { {
         { "sharing", Nav },
         { "history", Nav },
         { "availability", Nav },
@@ -88,7 +93,6 @@ namespace {
         { "automatic-storage", Eff },
         { "free-local-space", Eff },
         { "retry-transfer", Eff },
-        { "send-nearby", Nav },
     } };
 
     // The first row of each alternative, by the alternative's index.

@@ -47,6 +47,12 @@ inline constexpr std::string_view effect_busy_text = "another file operation is 
 [[nodiscard]] base::Result<void> start_effect(
     ExplorerState& state, ui::InvocationId const& id, EffectWork work, std::function<void()> wake);
 
+// Marks `id` in flight without a worker: the effect waits for something the
+// interface thread learns later, which finishes it with finish_held_effect.
+// Fails with effect_busy_text while another effect is in flight.
+[[nodiscard]] base::Result<void> hold_effect(ExplorerState& state, ui::InvocationId const& id);
+void finish_held_effect(ExplorerState& state, EffectOutcome outcome);
+
 // Takes a finished outcome out of the slot: its notice is shown and the folder
 // re-read when it asks for that; the answer waits for take_effect_result.
 // True when something arrived.

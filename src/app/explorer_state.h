@@ -15,6 +15,7 @@
 #include "fileops/trash_ops_commands.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
+#include "nearby_send/nearby_client.h"
 #include "ui/geometry.h"
 #include "ui/scrollable.h"
 #include "ui/selection_model.h"
@@ -77,6 +78,8 @@ struct DragSession {
 struct FeatureState {
     // The people the user trusts, sorted for display.
     collaboration::TrustedIdentities identities;
+    // Nearby Send: the client of the desktop's nearby transfer service.
+    nearby_send::NearbyClient nearby;
 };
 
 // Where the explorer is and what the folder there holds.

@@ -6,6 +6,7 @@
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
 #include "app/identities.h"
+#include "app/nearby.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
@@ -17,6 +18,7 @@
 #include "native_observer/observer_snapshot.h"
 #include "places_sidebar/place_resources.h"
 #include "places_sidebar/places_sidebar.h"
+#include "services/request_channel/request_channel.h"
 #include "services/thumbnails/cache_folder.h"
 #include "services/trash/trash.h"
 #include "toolbar/file_toolbar.h"
@@ -40,6 +42,7 @@ ExplorerEnvironment desktop_environment()
     environment.trash_folder = services::trash::home_trash_files_folder();
     environment.templates_folder = fileops::templates_folder(std::getenv("XDG_TEMPLATES_DIR"));
     environment.trusted_identities_file = collaboration::trusted_identities_location();
+    environment.nearby_socket = services::desktop_service_socket("KESU_NEARBY_SOCKET", "nearby-transfer");
     environment.background_listing = true;
     return environment;
 }
@@ -65,6 +68,8 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     if (environment.background_listing)
         m_state.location.load_hooks.wake = [] { ui::desktop().wake(); };
     m_state.view.zoom_level = read_zoom_level(m_state.environment.config_folder);
+    if (environment.live)
+        connect_nearby(m_state, environment.nearby_socket, [] { ui::desktop().wake(); });
     (void)refresh_identities(m_state);
 
     // The first read shows what it can; a failure leaves the folder empty
@@ -122,12 +127,21 @@ CommandOutcome FileExplorerWidget::run(Command const& command)
     case FollowUp::NewFileMenu:
         open_templates_menu(m_state.pointer.last_cursor);
         break;
+    case FollowUp::NearbyPicker:
+        open_nearby_picker();
+        break;
     }
     return outcome;
 }
 
 void FileExplorerWidget::sync(ui::FrameContext const& frame)
 {
+    if (poll_nearby(m_state, frame.now)) {
+        // The picker shows the devices as they are now.
+        if (m_menu_is_picker && m_menu.is_open())
+            open_nearby_picker();
+        set_needs_layout();
+    }
     if (poll_effect(m_state))
         set_needs_layout();
     if (poll_listing(m_state))
@@ -211,7 +225,8 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
     return result;
 }
 
-ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation const& invocation, ui::InvocationId const&)
+ui::StartEffectResult FileExplorerWidget::start_effect(
+    ui::ActionInvocation const& invocation, ui::InvocationId const& id)
 {
     // No action runs in the background yet: each answers at once, and is
     // refused while an effect is in flight.
@@ -222,6 +237,9 @@ ui::StartEffectResult FileExplorerWidget::start_effect(ui::ActionInvocation cons
     auto result = invoke(invocation);
     if (result.is_not_handled())
         return ui::StartEffectResult::not_handled();
+    // A send ends when the service has answered it.
+    if (result.is_handled() && invocation.action_id == "files.nearby-send" && hold_nearby_send_effect(m_state, id))
+        return ui::StartEffectResult::started();
     return ui::StartEffectResult::immediately(result);
 }
 
@@ -253,6 +271,7 @@ std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() co
     auto deadline = ui::earliest(m_state.location.next_refresh_at, m_shell->next_wake_deadline());
     deadline = ui::earliest(deadline, m_typed_lapses_at);
     deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
+    deadline = ui::earliest(deadline, nearby_wake_deadline(m_state));
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
 

@@ -8,6 +8,10 @@ ConfirmKind confirm_kind(Confirmation const& confirmation)
 {
     if (std::holds_alternative<ConfirmEmptyTrash>(confirmation))
         return ConfirmKind::EmptyTrash;
+    if (std::holds_alternative<ConfirmNearbyOffer>(confirmation))
+        return ConfirmKind::ChooseNearbyDestination;
+    if (std::holds_alternative<ConfirmNearbyRetry>(confirmation))
+        return ConfirmKind::NearbyRetry;
     return ConfirmKind::PermanentDelete;
 }
 

@@ -3,6 +3,7 @@
 // The one modal panel through which the explorer asks for confirmation or
 // shows details. At most one is open; opening another replaces it.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,7 +32,17 @@ struct ConfirmPermanentDelete {
 struct ConfirmEmptyTrash {
     bool operator==(ConfirmEmptyTrash const&) const = default;
 };
-using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash>;
+// An incoming Nearby offer: confirming opens the menu of destinations.
+struct ConfirmNearbyOffer {
+    std::array<std::uint8_t, 16> transfer {};
+    bool operator==(ConfirmNearbyOffer const&) const = default;
+};
+// A failed Nearby transfer: confirming retries it.
+struct ConfirmNearbyRetry {
+    std::array<std::uint8_t, 16> transfer {};
+    bool operator==(ConfirmNearbyRetry const&) const = default;
+};
+using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmNearbyOffer, ConfirmNearbyRetry>;
 
 // How a confirmation's button reads and looks.
 ConfirmKind confirm_kind(Confirmation const& confirmation);

@@ -187,6 +187,7 @@ base::Result<PickOutcome> nearby_pick_device(
     if (!base::is_valid_utf8(item.native()))
         return base::fail("the item's path is not valid UTF-8");
     auto const id = queue_request(client, SendItem { item, device });
+    client.last_send = id;
     return PickOutcome { id, i18n::translate("files-nearby-queueing") };
 }
 

@@ -14,9 +14,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace services {
+class RequestChannel;
+}
 
 namespace files::nearby_send {
 
@@ -85,6 +90,13 @@ struct NearbyClient {
     std::optional<Destination> remembered_destination;
     // The last transfer status line (English).
     std::string status;
+    // The last send queued, and the send whose answer finishes the action
+    // effect in flight (the explorer links the two when it starts one).
+    std::optional<std::uint64_t> last_send;
+    std::optional<std::uint64_t> effect_send;
+    // The channel the requests travel on; none where no service is
+    // configured, and in tests that carry them by hand.
+    std::shared_ptr<services::RequestChannel> channel;
 };
 
 // What an operation asks the window to do besides what it changed in the

@@ -16,9 +16,9 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-NearbySim::NearbySim(fs::path const& work, nlohmann::json const& config)
+NearbySim::NearbySim(fs::path const& work, nlohmann::json const& config, std::optional<fs::path> const& socket)
     : m_work(work)
-    , m_socket(work / "nearby" / "nearby-transfer.sock")
+    , m_socket(socket.value_or(work / "nearby" / "nearby-transfer.sock"))
     , m_control_socket(work / "nearby" / "control.sock")
 {
     fs::create_directories(work / "nearby");

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -18,8 +19,10 @@ namespace test_support {
 class NearbySim {
 public:
     // Writes `config` ({"devices", "destinations", "step_ms", "hold"}) into
-    // `work` and starts the service with its sockets there.
-    NearbySim(std::filesystem::path const& work, nlohmann::json const& config);
+    // `work` and starts the service with its control socket there and its
+    // service socket at `socket` (by default there too).
+    NearbySim(std::filesystem::path const& work, nlohmann::json const& config,
+        std::optional<std::filesystem::path> const& socket = std::nullopt);
     ~NearbySim();
     NearbySim(NearbySim const&) = delete;
     NearbySim& operator=(NearbySim const&) = delete;
