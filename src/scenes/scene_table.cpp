@@ -1,7 +1,6 @@
 #include "scenes/scene_table.h"
 
 #include "app/file_explorer_widget.h"
-#include "app/nearby.h"
 #include "favorites/places.h"
 #include "i18n/translate.h"
 
@@ -110,42 +109,7 @@ namespace {
         (void)root.begin_entry_drag_over(file->path, row->center());
     }
 
-    nearby_send::Id16 scene_id(std::uint8_t n)
-    {
-        nearby_send::Id16 id {};
-        id.fill(n);
-        return id;
-    }
-
-    // The device picker for one selected file, with two devices listed and
-    // one that cannot receive now (not offered).
-    void open_nearby_picker(app::FileExplorerWidget& root, ui::Size size)
-    {
-        root.mutable_state().features.nearby.devices
-            = std::vector<nearby_send::Device> { { scene_id(1), "Ada's Laptop", true },
-                  { scene_id(2), "Studio Tablet", true }, { scene_id(3), "TV", false } };
-        (void)root.run(app::cmd::ClickEntry { 3, ui::ClickSelect::Replace });
-        ui::Point pointer { 0.45 * size.width, 0.34 * size.height };
-        (void)root.handle_event(ui::PointerMoved { pointer, {} });
-        (void)root.run(app::cmd::OpenNearbyPicker {});
-        (void)root.handle_event(ui::KeyPressed {});
-    }
-
-    void show_nearby_offer(app::FileExplorerWidget& root)
-    {
-        nearby_send::Event offer;
-        offer.kind = nearby_send::EventKind::Offer;
-        offer.transfer = scene_id(7);
-        offer.item = "Holiday photos.zip";
-        offer.device = "Ada's Phone";
-        offer.bytes = 48213504;
-        offer.destinations = { { scene_id(8), "Downloads" }, { scene_id(9), "Pictures" } };
-        auto& state = root.mutable_state();
-        (void)nearby_send::nearby_apply(state.features.nearby, { offer });
-        app::open_nearby_sheet(state);
-    }
-
-    constexpr std::array<Scene, 22> scenes { {
+    constexpr std::array<Scene, 20> scenes { {
         { .name = "archive", .fixture = SceneFixture::Archive },
         { .name = "archive-menu", .fixture = SceneFixture::Archive, .after_first_layout = open_view_menu },
         { .name = "context-menu", .after_first_layout = open_context_menu_with_new_file },
@@ -155,8 +119,6 @@ namespace {
         { .name = "history", .unavailable = history_missing },
         { .name = "loading", .before_first_frame = show_loading },
         { .name = "menu", .after_first_layout = open_view_menu },
-        { .name = "nearby-offer", .before_first_frame = show_nearby_offer },
-        { .name = "nearby-picker", .after_first_layout = open_nearby_picker },
         { .name = "pindrag", .after_first_layout = drag_folder_over_sidebar },
         { .name = "places", .before_first_frame = snap_sidebar },
         { .name = "remote-account", .unavailable = remote_missing },
