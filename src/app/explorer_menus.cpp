@@ -126,6 +126,7 @@ void FileExplorerWidget::open_nearby_picker()
 {
     show_menu(nearby_picker_entries(m_state), nearby_picker_anchor(m_state), false);
     m_menu_is_picker = true;
+    m_state.features.nearby.show_picker = false;
 }
 
 void FileExplorerWidget::open_nearby_destinations()

@@ -214,6 +214,9 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
             result = m_shell->invoke(invocation);
     } else {
         result = invoke_action(m_state, invocation);
+        // The desktop asked for the device picker ("send-nearby").
+        if (m_state.features.nearby.show_picker)
+            open_nearby_picker();
     }
     if (!result.is_not_handled()) {
         drain_messages();

@@ -168,6 +168,7 @@ Outcome nearby_send(NearbyClient& client, std::vector<std::filesystem::path> con
     if (selection.size() != 1)
         return { i18n::translate("files-nearby-select-one") };
     client.picker = Picker { anchor, selection.front() };
+    client.show_picker = true;
     return {};
 }
 

@@ -81,6 +81,8 @@ struct NearbyClient {
     // Nothing until the first list arrives.
     std::optional<std::vector<Device>> devices;
     std::optional<Picker> picker;
+    // A picker was asked for and the window has not shown it yet.
+    bool show_picker { false };
     std::optional<Target> target;
     // The offer whose sheet is shown, and the failure whose sheet is shown.
     std::optional<Id16> offer;

@@ -64,13 +64,16 @@ public:
         return Json {};
     }
 
-    // Waits for the status line (the root's value while no sheet is open).
+    // Waits for the status line (the root's value while no sheet is open),
+    // followed by the selection count when something is selected.
     void wait_status(std::string const& text)
     {
         wait_for([&] { return tree(); },
-            [&](Json const& root) { return root.value("id", "") != "files-sheet" && root.value("value", "") == text; });
+            [&](Json const& root) {
+                auto const value = root.value("value", "");
+                return root.value("id", "") != "files-sheet" && (value == text || value.starts_with(text + "  ·  "));
+            });
     }
-    std::string status() { return tree().value("value", ""); }
 
     Json wait_sheet(std::string const& title)
     {
@@ -249,9 +252,12 @@ TEST(NearbyEndpoint, SendsReceivesRetriesAndCancels)
     session.step();
     session.wait_status("Nearby Send completed: report.txt is on Laptop");
 
-    // Another send, cancelled while it is queued.
-    result = session.run_effect(send, "200102030405060708090a0b0c0d0e0f");
-    EXPECT_EQ(result["success"], true) << result.dump();
+    // Another send, chosen from the device picker, cancelled while queued.
+    auto picker = session.ask({ { "op", "invoke" }, { "action_id", "files.entry-command" }, { "kind", 2 },
+        { "payload", Json(std::vector<std::string> { "send-nearby", entry }).dump() } });
+    EXPECT_EQ(picker["outcome"], "handled") << picker.dump();
+    session.choose_menu_item("Send to Laptop");
+    session.wait_status("Queued report.txt for Laptop");
     auto cancel = session.wait_transfer_action("cancel");
     ASSERT_FALSE(cancel.is_null());
     EXPECT_EQ(session.invoke(cancel)["outcome"], "handled");
