@@ -234,7 +234,7 @@ namespace {
             auto index = find_entry(state, send->address);
             if (!index)
                 return InvokeResult::failed("file entry is no longer visible");
-            return run_row(state, *row, cmd::NearbySend { state.entries[*index].path, send->device });
+            return run_row(state, *row, cmd::NearbySend { state.location.entries[*index].path, send->device });
         }
         if (id == "files.nearby-decide") {
             auto decision = command::decode_nearby_decide(invocation.payload_json);
