@@ -166,7 +166,17 @@ bool poll_nearby(ExplorerState& state, ui::Clock::time_point now)
     auto const transfers_before = client.transfers.size();
 
     std::vector<services::ChannelRequest> out;
-    for (auto const& request : nearby::nearby_poll(client, now)) {
+    // Without a service the device list is not asked for; what the user asked
+    // for is answered at once.
+    auto handed = client.channel ? nearby::nearby_poll(client, now) : std::vector<nearby::Request> {};
+    if (!client.channel) {
+        for (auto& [id, command] : client.outbox)
+            handed.push_back({ id, std::move(command) });
+        client.outbox.clear();
+        for (auto const& request : handed)
+            client.awaiting.insert_or_assign(request.id, request.command);
+    }
+    for (auto const& request : handed) {
         auto text = nearby::encode_request(request);
         if (!client.channel || !text)
             show(

@@ -68,10 +68,16 @@ namespace {
         auto command = std::move(awaited->second);
         client.awaiting.erase(awaited);
         if (std::holds_alternative<ListDevices>(command)) {
-            if (response.error)
-                return set_status(client, applied, unavailable_text(*response.error));
-            if (response.answer != "devices")
-                return set_status(client, applied, unexpected_response_text);
+            // The list is asked for in the background: a failure is kept as
+            // the status, not announced.
+            if (response.error) {
+                client.status = unavailable_text(*response.error);
+                return;
+            }
+            if (response.answer != "devices") {
+                client.status = unexpected_response_text;
+                return;
+            }
             client.devices = response.devices;
             send_target(client, applied);
             return;
@@ -278,6 +284,11 @@ Applied nearby_request_failed(NearbyClient& client, std::uint64_t request_id, st
 Applied nearby_service_lost(NearbyClient& client, std::string const& reason)
 {
     Applied applied;
+    // Only a loss that cuts something short is announced; a service that is
+    // simply not there stays quiet until the user asks for it.
+    bool const cut_short = !client.transfers.empty() || std::ranges::any_of(client.awaiting, [](auto const& pair) {
+        return !std::holds_alternative<ListDevices>(pair.second);
+    });
     std::vector<std::uint64_t> ids;
     for (auto const& [id, command] : client.awaiting)
         ids.push_back(id);
@@ -292,7 +303,9 @@ Applied nearby_service_lost(NearbyClient& client, std::string const& reason)
     client.devices = std::vector<Device> {};
     client.offer.reset();
     client.failure.reset();
-    set_status(client, applied, unavailable_text(reason));
+    client.status = unavailable_text(reason);
+    if (cut_short)
+        applied.notice = client.status;
     return applied;
 }
 

@@ -155,7 +155,8 @@ std::vector<Request> nearby_poll(NearbyClient& client, Clock::time_point now);
 Applied nearby_apply(NearbyClient& client, std::vector<Incoming> const& incoming);
 
 // The channel could not deliver request `request_id`, or lost the service
-// with every request still awaiting an answer; `reason` says why.
+// with every request still awaiting an answer; `reason` says why. The loss
+// is announced only when it cut a transfer or a request short.
 Applied nearby_request_failed(NearbyClient& client, std::uint64_t request_id, std::string const& reason);
 Applied nearby_service_lost(NearbyClient& client, std::string const& reason);
 // The service is there (again): the device list is asked for at the next poll.

@@ -83,15 +83,15 @@ public:
             });
     }
 
-    // The action `operation` (or the first whose name starts with it) of the
-    // resource at `address`, once it is published.
-    Json wait_action(std::string const& address, std::string const& operation, bool prefix = false)
+    // The first action named `operation` (or whose name starts with it,
+    // with `prefix`) of a resource that `wanted` accepts, once published.
+    Json wait_action_where(std::function<bool(Json const&)> const& wanted, std::string const& operation, bool prefix)
     {
         Json found;
         wait_for([&] { return resources(); },
             [&](Json const& list) {
                 for (auto const& resource : list) {
-                    if (resource.value("address", "") != address)
+                    if (!wanted(resource))
                         continue;
                     for (auto const& action : resource.value("actions", Json::array())) {
                         auto const name = action.value("operation", "");
@@ -105,26 +105,16 @@ public:
             });
         return found;
     }
-
-    // The first nearby transfer resource offering `operation`.
+    Json wait_action(std::string const& address, std::string const& operation, bool prefix = false)
+    {
+        return wait_action_where(
+            [&](Json const& resource) { return resource.value("address", "") == address; }, operation, prefix);
+    }
     Json wait_transfer_action(std::string const& operation)
     {
-        Json found;
-        wait_for([&] { return resources(); },
-            [&](Json const& list) {
-                for (auto const& resource : list) {
-                    if (resource.value("kind", "") != "files.nearby-transfer")
-                        continue;
-                    for (auto const& action : resource.value("actions", Json::array())) {
-                        if (action.value("operation", "") == operation) {
-                            found = action;
-                            return true;
-                        }
-                    }
-                }
-                return false;
-            });
-        return found;
+        return wait_action_where(
+            [](Json const& resource) { return resource.value("kind", "") == "files.nearby-transfer"; }, operation,
+            false);
     }
 
     Json invoke(Json const& action)
