@@ -11,6 +11,7 @@
 #include "ui/actions.h"
 #include "ui/selection_model.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -244,6 +245,33 @@ namespace cmd {
         bool operator==(StartRemoteOperation const&) const = default;
     };
 
+    // Nearby Send (nearby.h). Devices, transfers and destinations by their ids.
+    using NearbyId = std::array<std::uint8_t, 16>;
+    // Opens the device picker for the one selected entry.
+    struct OpenNearbyPicker {
+        bool operator==(OpenNearbyPicker const&) const = default;
+    };
+    struct NearbySend {
+        std::filesystem::path item;
+        NearbyId device {};
+        bool operator==(NearbySend const&) const = default;
+    };
+    // Accepts the offer into the destination, or declines it without one.
+    struct NearbyDecide {
+        NearbyId transfer {};
+        std::optional<NearbyId> destination;
+        bool remember { false };
+        bool operator==(NearbyDecide const&) const = default;
+    };
+    struct NearbyRetry {
+        NearbyId transfer {};
+        bool operator==(NearbyRetry const&) const = default;
+    };
+    struct NearbyCancel {
+        NearbyId transfer {};
+        bool operator==(NearbyCancel const&) const = default;
+    };
+
 }
 
 using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload, cmd::OpenFolder, cmd::OpenEntry,
@@ -255,13 +283,15 @@ using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload
     cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
     cmd::DropOnFolder, cmd::KeepOffline, cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace,
     cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite, cmd::Share,
-    cmd::OpenSharingSheet, cmd::ShowRemoteAccount, cmd::StartRemoteOperation>;
+    cmd::OpenSharingSheet, cmd::ShowRemoteAccount, cmd::StartRemoteOperation, cmd::OpenNearbyPicker,
+    cmd::NearbySend, cmd::NearbyDecide, cmd::NearbyRetry, cmd::NearbyCancel>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {
     None,
     SortMenu,
     NewFileMenu,
+    NearbyPicker,
 };
 
 // What running a command came to. `result` is a failure for a refusal (a

@@ -8,6 +8,7 @@
 #include "app/explorer_actions.h"
 #include "app/explorer_state.h"
 #include "app/navigation.h"
+#include "app/nearby.h"
 #include "app/properties.h"
 #include "app/record_search.h"
 #include "app/remote_accounts.h"
@@ -97,6 +98,19 @@ namespace {
         {
             outcome.follow_up = FollowUp::NewFileMenu;
             return {};
+        }
+        Answer operator()(cmd::OpenNearbyPicker const&) const
+        {
+            if (open_nearby_picker(state))
+                outcome.follow_up = FollowUp::NearbyPicker;
+            return {};
+        }
+        Answer operator()(cmd::NearbySend const& send) const { return nearby_send_item(state, send.item, send.device); }
+        Answer operator()(cmd::NearbyDecide const& decision) const { return nearby_decide_offer(state, decision); }
+        Answer operator()(cmd::NearbyRetry const& retry) const { return nearby_retry_transfer(state, retry.transfer); }
+        Answer operator()(cmd::NearbyCancel const& cancel) const
+        {
+            return nearby_cancel_transfer(state, cancel.transfer);
         }
 
         Answer operator()(cmd::SelectAll const&) const

@@ -3,6 +3,7 @@
 #include "app/availability.h"
 #include "app/listing_job.h"
 #include "app/navigation.h"
+#include "app/nearby.h"
 #include "base/path_compare.h"
 #include "fileops/archive.h"
 #include "fileops/archive_commands.h"
@@ -217,8 +218,15 @@ void confirm_sheet(ExplorerState& state)
         show_trash_outcome(state, fileops::delete_permanently_in_place(purge->paths));
     else if (purge)
         show_trash_outcome(state, fileops::delete_permanently(purge->paths, state.trash_undo));
-    else
+    else if (std::holds_alternative<ConfirmEmptyTrash>(*sheet.confirm))
         show_trash_outcome(state, fileops::empty_trash(state.trash_undo));
+    else if (auto const* retry = std::get_if<ConfirmNearbyRetry>(&*sheet.confirm)) {
+        if (auto retried = nearby_retry_transfer(state, retry->transfer); !retried)
+            set_notice(state, retried.error().text());
+    } else
+        // An offer's confirmation opens the destination menu (the window's);
+        // the sheet stays until a destination is chosen.
+        state.sheet = std::move(sheet);
 }
 
 namespace {

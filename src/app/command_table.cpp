@@ -60,6 +60,7 @@ namespace {
         CommandRow { "free-local-space", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::FreeLocalSpace> },
         CommandRow { "retry-transfer", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::RetryTransfers> },
         CommandRow { "sharing", EntryCommand, Nav, allowed, Always, make<cmd::OpenSharingSheet> },
+        CommandRow { "send-nearby", EntryCommand, Nav, allowed, Always, make<cmd::OpenNearbyPicker> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -70,6 +71,10 @@ namespace {
         CommandRow { "files.share-link", Action, Eff, refused, Always, make<cmd::Share> },
         CommandRow { "files.remote-account", Action, Nav, allowed, Always, make<cmd::ShowRemoteAccount> },
         CommandRow { "files.remote-dav", Action, Eff, allowed, Always, make<cmd::StartRemoteOperation> },
+        CommandRow { "files.nearby-send", Action, Eff, allowed, Always, make<cmd::NearbySend> },
+        CommandRow { "files.nearby-decide", Action, Eff, allowed, Always, make<cmd::NearbyDecide> },
+        CommandRow { "files.nearby-retry", Action, Eff, allowed, Always, make<cmd::NearbyRetry> },
+        CommandRow { "files.nearby-cancel", Action, Eff, allowed, Always, make<cmd::NearbyCancel> },
         // Reached from keys, menus, drops and the children only.
         CommandRow { "open-folder", Internal, Nav, allowed, Always, make<cmd::OpenFolder> },
         CommandRow { "open-primary", Internal, Nav, allowed, Always, make<cmd::OpenPrimary> },
@@ -90,9 +95,8 @@ namespace {
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 2> planned_entry_commands { {
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 1> planned_entry_commands { {
         { "history", Nav },
-        { "send-nearby", Nav },
     } };
 
     // The first row of each alternative, by the alternative's index.

@@ -8,6 +8,20 @@
 
 namespace files::app {
 
+base::Result<void> hold_effect(ExplorerState& state, ui::InvocationId const& id)
+{
+    if (state.effect)
+        return base::fail(std::string(effect_busy_text));
+    state.effect = EffectInFlight { id, EffectSlot::create(), std::nullopt };
+    return {};
+}
+
+void finish_held_effect(ExplorerState& state, EffectOutcome outcome)
+{
+    if (state.effect)
+        (void)state.effect->slot->fill(std::move(outcome));
+}
+
 base::Result<void> start_effect(
     ExplorerState& state, ui::InvocationId const& id, EffectWork work, std::function<void()> wake)
 {

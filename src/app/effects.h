@@ -54,6 +54,11 @@ inline constexpr std::string_view effect_busy_text = "another file operation is 
 // the returned slot on the interface thread; nothing while another effect
 // is in flight.
 std::shared_ptr<EffectSlot> mark_effect_in_flight(ExplorerState& state, ui::InvocationId const& id);
+// Marks `id` in flight without a worker: the effect waits for something the
+// interface thread learns later, which finishes it with finish_held_effect.
+// Fails with effect_busy_text while another effect is in flight.
+[[nodiscard]] base::Result<void> hold_effect(ExplorerState& state, ui::InvocationId const& id);
+void finish_held_effect(ExplorerState& state, EffectOutcome outcome);
 
 // Takes a finished outcome out of the slot: its notice is shown and the folder
 // re-read when it asks for that; the answer waits for take_effect_result.

@@ -254,6 +254,30 @@ namespace {
                 return InvokeResult::failed(parts.error().text());
             return run_row(state, *row, cmd::ShowRemoteAccount { *parts });
         }
+        if (id == "files.nearby-send") {
+            auto send = command::decode_nearby_send(invocation.payload_json);
+            if (!send)
+                return InvokeResult::failed(send.error().text());
+            auto index = find_entry(state, send->address);
+            if (!index)
+                return InvokeResult::failed("file entry is no longer visible");
+            return run_row(state, *row, cmd::NearbySend { state.location.entries[*index].path, send->device });
+        }
+        if (id == "files.nearby-decide") {
+            auto decision = command::decode_nearby_decide(invocation.payload_json);
+            if (!decision)
+                return InvokeResult::failed(decision.error().text());
+            return run_row(
+                state, *row, cmd::NearbyDecide { decision->transfer, decision->destination, decision->remember });
+        }
+        if (id == "files.nearby-retry" || id == "files.nearby-cancel") {
+            auto transfer = command::decode_id16(invocation.payload_json);
+            if (!transfer)
+                return InvokeResult::failed(transfer.error().text());
+            if (id == "files.nearby-retry")
+                return run_row(state, *row, cmd::NearbyRetry { *transfer });
+            return run_row(state, *row, cmd::NearbyCancel { *transfer });
+        }
         if (id == "files.new-from-template") {
             auto template_path = command::decode_string(invocation.payload_json);
             if (!template_path)

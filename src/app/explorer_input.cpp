@@ -6,6 +6,7 @@
 #include "app/file_explorer_widget.h"
 #include "app/key_map.h"
 #include "app/sharing.h"
+#include "app/nearby.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
@@ -155,20 +156,35 @@ bool FileExplorerWidget::on_failure_pill(ui::Event const& event) const
     return released && released->button == ui::PointerButton::Primary && m_status_pill->contains(released->position);
 }
 
+void FileExplorerWidget::confirm_sheet()
+{
+    // An incoming offer is answered from the menu of its destinations.
+    if (offer_on_sheet(m_state))
+        open_nearby_destinations();
+    else
+        app::confirm_sheet(m_state);
+}
+
+void FileExplorerWidget::close_sheet()
+{
+    nearby_sheet_closed(m_state);
+    m_state.sheet.reset();
+}
+
 ui::EventResult FileExplorerWidget::handle_sheet_event(ui::Event const& event)
 {
     auto rect = sheet_rect(m_bounds, m_state.sheet->detail_lines.size(), m_state.sheet->confirm.has_value());
     if (is_primary_release(event)) {
         auto point = std::get<ui::PointerReleased>(event).position;
         if (m_state.sheet->confirm && sheet_confirm_rect(rect).contains(point))
-            app::confirm_sheet(m_state);
+            confirm_sheet();
         else if (sheet_close_zone(rect).contains(point) || !rect.contains(point))
-            m_state.sheet.reset();
+            close_sheet();
     } else if (auto const* key = std::get_if<ui::KeyPressed>(&event)) {
         if (key->is(ui::Key::Escape))
-            m_state.sheet.reset();
+            close_sheet();
         else if (key->is(ui::Key::Enter) && m_state.sheet->confirm)
-            app::confirm_sheet(m_state);
+            confirm_sheet();
     }
     m_state.presentation.redraw = true;
     return ui::EventResult::Handled;
@@ -390,6 +406,12 @@ ui::AccessNode FileExplorerWidget::accessibility() const
                 "files-sheet-confirm", ui::AccessRole::Button, i18n::translate(confirm_label_id(kind)));
             button.description = i18n::translate(confirm_description_id(kind));
             dialog.children.push_back(std::move(button));
+        }
+        // A menu the sheet opened (the destinations of an offer) is on top of
+        // it and holds the keyboard.
+        if (m_menu.is_open()) {
+            clear_focus(dialog);
+            dialog.children.push_back(m_menu.accessibility());
         }
         return dialog;
     }

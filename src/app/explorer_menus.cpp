@@ -4,7 +4,9 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
+#include "app/nearby.h"
 #include "app/properties.h"
+#include "app/window_geometry.h"
 #include "base/path_compare.h"
 #include "fileops/create_rename_templates.h"
 #include "places_sidebar/places_sidebar.h"
@@ -50,6 +52,7 @@ std::vector<std::filesystem::path> FileExplorerWidget::current_templates() const
 
 void FileExplorerWidget::show_menu(std::vector<MenuEntry> const& entries, ui::Point at, bool submenu)
 {
+    m_menu_is_picker = false;
     if (!submenu) {
         m_menu.close();
         m_menu_commands.clear();
@@ -117,6 +120,24 @@ void FileExplorerWidget::open_templates_menu(ui::Point position)
     if (entries.empty())
         return;
     show_menu(entries, position, m_menu.is_open());
+}
+
+void FileExplorerWidget::open_nearby_picker()
+{
+    show_menu(nearby_picker_entries(m_state), nearby_picker_anchor(m_state), false);
+    m_menu_is_picker = true;
+    m_state.features.nearby.show_picker = false;
+}
+
+void FileExplorerWidget::open_nearby_destinations()
+{
+    auto offer = offer_on_sheet(m_state);
+    if (!offer)
+        return;
+    // Beside the sheet's confirm button, which asked for it.
+    auto const button = sheet_confirm_rect(
+        sheet_rect(m_bounds, m_state.sheet->detail_lines.size(), m_state.sheet->confirm.has_value()));
+    show_menu(nearby_destination_entries(m_state, *offer), { button.left, button.top }, false);
 }
 
 void FileExplorerWidget::open_favourite_menu(std::filesystem::path const& favourite, ui::Point position)

@@ -3,6 +3,7 @@
 #include "app/command_executor.h"
 #include "app/remote_accounts.h"
 #include "availability/eligibility.h"
+#include "app/nearby.h"
 #include "base/path_compare.h"
 #include "command/resource_address.h"
 #include "favorites/favourites_file.h"
@@ -164,6 +165,7 @@ namespace {
         std::string free_local_space { i18n::translate("files-free-local-space") };
         std::string retry_download { i18n::translate("files-retry-download") };
         std::string sharing { i18n::translate("files-sharing-access") };
+        std::string send_nearby { i18n::translate("files-menu-send-nearby") };
     };
 
     // Which availability actions an entry offers, as bits: the entry has an
@@ -276,7 +278,8 @@ namespace {
             std::filesystem::path(slash == std::string_view::npos ? path : path.substr(slash + 1)));
     }
 
-    ui::Resource entry_resource_with(EntryFacts const& entry, EntryLabels const& labels, bool in_trash)
+    ui::Resource entry_resource_with(EntryFacts const& entry, EntryLabels const& labels, bool in_trash,
+        std::vector<NearbyDeviceAction> const& nearby_devices)
     {
         auto address = address_of(entry.record_id, entry.path);
         // Quoted once for the payloads that all carry it.
@@ -331,6 +334,15 @@ namespace {
                                      .execution(InvocationKind::Effect)
                                      .returns("files.share-link"));
         }
+        if (!in_trash) {
+            resource.with_action(
+                entry_command("send-nearby", labels.send_nearby, "send-nearby", InvocationKind::Navigation));
+            for (auto const& device : nearby_devices)
+                resource.with_action(ActionSpec(device.operation, device.label, "files.nearby-send")
+                                         .with_payload(json_array({ quoted, device.id_json }))
+                                         .execution(InvocationKind::Effect)
+                                         .returns("files.nearby-send-result"));
+        }
         return resource;
     }
 
@@ -340,6 +352,8 @@ namespace {
     {
         std::vector<ui::Resource> resources;
         resources.push_back(folder_resource(state));
+        for (auto& transfer : nearby_transfer_resources(state))
+            resources.push_back(std::move(transfer));
         if (auto const& folder = state.environment.templates_folder) {
             bool const can_create = current_folder_exists(state);
             for (auto const& template_path : fileops::list_templates(*folder)) {
@@ -368,6 +382,7 @@ namespace {
     public:
         ExplorerResourceWindow(ExplorerState const& state, std::size_t offset, std::size_t limit)
             : m_in_trash(is_trash_location(state))
+            , m_nearby_devices(nearby_device_actions(state))
         {
             auto leading = leading_resources(state);
             m_total = leading.size() + state.location.entries.size();
@@ -392,7 +407,8 @@ namespace {
                 if (i < m_leading.size())
                     resources.push_back(m_leading[i]);
                 else
-                    resources.push_back(entry_resource_with(m_entries[i - m_leading.size()], m_labels, m_in_trash));
+                    resources.push_back(
+                        entry_resource_with(m_entries[i - m_leading.size()], m_labels, m_in_trash, m_nearby_devices));
             }
             return resources;
         }
@@ -404,6 +420,7 @@ namespace {
         EntryFactsCopy m_entries;
         EntryLabels m_labels;
         bool m_in_trash;
+        std::vector<NearbyDeviceAction> m_nearby_devices;
     };
 
 }
@@ -412,7 +429,8 @@ std::string entry_address(model::Entry const& entry) { return address_of(entry.w
 
 ui::Resource entry_resource(ExplorerState const& state, std::size_t index)
 {
-    return entry_resource_with(EntryFacts(state.location.entries[index]), EntryLabels {}, is_trash_location(state));
+    return entry_resource_with(EntryFacts(state.location.entries[index]), EntryLabels {}, is_trash_location(state),
+        nearby_device_actions(state));
 }
 
 std::unique_ptr<ui::ResourceWindow> explorer_resource_window(

@@ -19,6 +19,7 @@
 #include "places_sidebar/place_resources.h"
 #include "remote/remote_state.h"
 #include "sharing/share_job.h"
+#include "nearby_send/nearby_client.h"
 #include "ui/geometry.h"
 #include "ui/scrollable.h"
 #include "ui/selection_model.h"
@@ -91,6 +92,8 @@ struct FeatureState {
     std::shared_ptr<places_sidebar::PlacesSearchProvider> places_search {
         std::make_shared<places_sidebar::PlacesSearchProvider>()
     };
+    // Nearby Send: the client of the desktop's nearby transfer service.
+    nearby_send::NearbyClient nearby;
 };
 
 // Where the explorer is and what the folder there holds.

@@ -9,6 +9,7 @@
 #include "app/record_search.h"
 #include "app/remote_accounts.h"
 #include "app/sharing.h"
+#include "app/nearby.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
@@ -21,6 +22,7 @@
 #include "places_sidebar/place_resources.h"
 #include "places_sidebar/places_sidebar.h"
 #include "services/accounts/config_root.h"
+#include "services/request_channel/request_channel.h"
 #include "services/thumbnails/cache_folder.h"
 #include "services/trash/trash.h"
 #include "toolbar/file_toolbar.h"
@@ -46,6 +48,7 @@ ExplorerEnvironment desktop_environment()
     environment.trusted_identities_file = collaboration::trusted_identities_location();
     if (auto root = services::accounts::config_root())
         environment.accounts_root = *root;
+    environment.nearby_socket = services::desktop_service_socket("KESU_NEARBY_SOCKET", "nearby-transfer");
     environment.background_listing = true;
     return environment;
 }
@@ -72,6 +75,8 @@ FileExplorerWidget::FileExplorerWidget(ExplorerEnvironment environment)
     if (environment.background_listing)
         m_state.location.load_hooks.wake = [] { ui::desktop().wake(); };
     m_state.view.zoom_level = read_zoom_level(m_state.environment.config_folder);
+    if (environment.live)
+        connect_nearby(m_state, environment.nearby_socket, [] { ui::desktop().wake(); });
     (void)refresh_identities(m_state);
     start_record_search(m_state);
     refresh_places_search(m_state);
@@ -131,6 +136,9 @@ CommandOutcome FileExplorerWidget::run(Command const& command)
     case FollowUp::NewFileMenu:
         open_templates_menu(m_state.pointer.last_cursor);
         break;
+    case FollowUp::NearbyPicker:
+        open_nearby_picker();
+        break;
     }
     return outcome;
 }
@@ -139,6 +147,12 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
 {
     if (poll_share_job(m_state))
         set_needs_layout();
+    if (poll_nearby(m_state, frame.now)) {
+        // The picker shows the devices as they are now.
+        if (m_menu_is_picker && m_menu.is_open())
+            open_nearby_picker();
+        set_needs_layout();
+    }
     if (poll_effect(m_state))
         set_needs_layout();
     if (poll_listing(m_state))
@@ -215,6 +229,9 @@ ui::InvokeResult FileExplorerWidget::invoke(ui::ActionInvocation const& invocati
             result = m_shell->invoke(invocation);
     } else {
         result = invoke_action(m_state, invocation);
+        // The desktop asked for the device picker ("send-nearby").
+        if (m_state.features.nearby.show_picker)
+            open_nearby_picker();
     }
     if (!result.is_not_handled()) {
         drain_messages();
@@ -248,6 +265,9 @@ ui::StartEffectResult FileExplorerWidget::start_effect(
     if (result.is_not_handled())
         return ui::StartEffectResult::not_handled();
     if (invocation.action_id == "files.share-link" && result.is_handled() && adopt_share_effect(m_state, id))
+        return ui::StartEffectResult::started();
+    // A send ends when the service has answered it.
+    if (result.is_handled() && invocation.action_id == "files.nearby-send" && hold_nearby_send_effect(m_state, id))
         return ui::StartEffectResult::started();
     return ui::StartEffectResult::immediately(result);
 }
@@ -285,6 +305,7 @@ std::optional<ui::Clock::time_point> FileExplorerWidget::next_wake_deadline() co
     auto deadline = ui::earliest(m_state.location.next_refresh_at, m_shell->next_wake_deadline());
     deadline = ui::earliest(deadline, m_typed_lapses_at);
     deadline = ui::earliest(deadline, m_tooltip.next_wake_deadline());
+    deadline = ui::earliest(deadline, nearby_wake_deadline(m_state));
     return ui::earliest(deadline, m_bubble.next_wake_deadline(ui::Clock::now()));
 }
 

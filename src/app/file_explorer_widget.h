@@ -58,6 +58,9 @@ struct ExplorerEnvironment {
     std::optional<std::filesystem::path> trusted_identities_file;
     // Where the remote file accounts are configured; none offers none.
     std::optional<std::filesystem::path> accounts_root;
+    // The socket of the desktop's nearby transfer service; none has no
+    // Nearby Send service. Only a live explorer connects to it.
+    std::optional<std::filesystem::path> nearby_socket;
     favorites::PlaceContext place_context;
     // False inside screenshot scenes: nothing is created on disk for them.
     bool live { true };
@@ -120,6 +123,10 @@ public:
     void open_sort_menu();
     void open_templates_menu(ui::Point position);
     void open_favourite_menu(std::filesystem::path const& favourite, ui::Point position);
+    // Nearby Send's device picker at its anchor, and the destinations of the
+    // offer whose sheet is open (nearby.h).
+    void open_nearby_picker();
+    void open_nearby_destinations();
     // The open menu; null when none is open.
     ui::ContextMenu const* open_menu() const { return m_menu.is_open() ? &m_menu : nullptr; }
 
@@ -175,6 +182,8 @@ private:
     // A primary press or release on the status pill while it names failures.
     bool on_failure_pill(ui::Event const& event) const;
     ui::EventResult handle_sheet_event(ui::Event const& event);
+    void confirm_sheet();
+    void close_sheet();
     ui::EventResult handle_key(ui::KeyPressed const& key);
     void move_primary(std::ptrdiff_t step, bool extend, bool absolute);
     // How many entries Page Up and Page Down move by (at least one).
@@ -263,6 +272,8 @@ private:
     // the keyboard opened it (its first item is highlighted).
     std::vector<Command> m_menu_commands;
     bool m_menu_from_keyboard { false };
+    // The open menu is Nearby Send's device picker, rebuilt as devices arrive.
+    bool m_menu_is_picker { false };
     std::string m_shown_status;
     // Type-ahead: the text typed so far and when it lapses. A key only marks
     // the text as fresh; the next frame stamps it with the frame clock, and a

@@ -74,6 +74,8 @@ namespace {
         entries.push_back(MenuEntry::separator());
         entries.push_back(item("files-menu-cut", cmd::Cut {}));
         entries.push_back(item("files-menu-copy", cmd::Copy {}));
+        if (state.selection.size() == 1)
+            entries.push_back(item("files-menu-send-nearby", cmd::OpenNearbyPicker {}));
         if (std::ranges::any_of(selected, [](auto const* entry) { return fileops::is_supported_archive(entry->path); }))
             entries.push_back(item("files-archive-extract-here", cmd::ExtractSelected {}));
         entries.push_back(item("files-archive-compress", cmd::Compress {}));

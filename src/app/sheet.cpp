@@ -10,6 +10,10 @@ ConfirmKind confirm_kind(Confirmation const& confirmation)
         return ConfirmKind::EmptyTrash;
     if (std::holds_alternative<ConfirmDestructiveEviction>(confirmation))
         return ConfirmKind::DestructiveEviction;
+    if (std::holds_alternative<ConfirmNearbyOffer>(confirmation))
+        return ConfirmKind::ChooseNearbyDestination;
+    if (std::holds_alternative<ConfirmNearbyRetry>(confirmation))
+        return ConfirmKind::NearbyRetry;
     return ConfirmKind::PermanentDelete;
 }
 

@@ -3,6 +3,7 @@
 // The one modal panel through which the explorer asks for confirmation or
 // shows details. At most one is open; opening another replaces it.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,7 +38,18 @@ struct ConfirmDestructiveEviction {
     std::vector<std::filesystem::path> paths;
     bool operator==(ConfirmDestructiveEviction const&) const = default;
 };
-using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmDestructiveEviction>;
+// An incoming Nearby offer: confirming opens the menu of destinations.
+struct ConfirmNearbyOffer {
+    std::array<std::uint8_t, 16> transfer {};
+    bool operator==(ConfirmNearbyOffer const&) const = default;
+};
+// A failed Nearby transfer: confirming retries it.
+struct ConfirmNearbyRetry {
+    std::array<std::uint8_t, 16> transfer {};
+    bool operator==(ConfirmNearbyRetry const&) const = default;
+};
+using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmDestructiveEviction, ConfirmNearbyOffer,
+    ConfirmNearbyRetry>;
 
 // How a confirmation's button reads and looks.
 ConfirmKind confirm_kind(Confirmation const& confirmation);

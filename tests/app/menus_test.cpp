@@ -104,10 +104,11 @@ TEST(ContextMenu, EntrySectionThenFolderSectionForOneFile)
     state.view.show_hidden = true;
     auto menu = context_menu_entries(state, MenuContext { { dir / "Templates" / "Letter.odt" }, false });
     EXPECT_EQ(labels(menu),
-        texts(concat({ "files-menu-open", "files-menu-rename", separator, "files-menu-cut", "files-menu-copy",
-                         "files-archive-extract-here", "files-archive-compress", "files-menu-properties",
-                         "files-menu-paste", separator, "files-menu-new-folder", "files-menu-new-file", separator,
-                         "files-menu-move-trash", separator, "files-menu-hide-hidden", separator },
+        texts(concat(
+            { "files-menu-open", "files-menu-rename", separator, "files-menu-cut", "files-menu-copy",
+                "files-menu-send-nearby", "files-archive-extract-here", "files-archive-compress",
+                "files-menu-properties", "files-menu-paste", separator, "files-menu-new-folder", "files-menu-new-file",
+                separator, "files-menu-move-trash", separator, "files-menu-hide-hidden", separator },
             sort_and_terminal)));
     EXPECT_TRUE(std::holds_alternative<cmd::OpenNewFileMenu>(*find(menu, "files-menu-new-file")->command));
 
