@@ -1,9 +1,9 @@
 #include "history/conflict_request.h"
 
 #include "collab/control_attributes.h"
-#include "history/history_records.h"
 #include "i18n/translate.h"
 #include "model/attribute_names.h"
+#include "services/collab/history_records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,10 +32,10 @@ std::expected<std::string, std::string_view> encode_resolve_request(ResolveConfl
     operation["strategy"] = strategy_name(request.strategy);
     operation["version_id"] = request.version_id.to_text();
     nlohmann::ordered_json document;
-    document["schema_version"] = schema_version;
+    document["schema_version"] = collab::history_schema_version;
     document["operation"] = std::move(operation);
     auto text = document.dump();
-    if (text.size() > max_request_size)
+    if (text.size() > collab::max_history_request_size)
         return std::unexpected("files-conflict-request-too-large");
     return text;
 }

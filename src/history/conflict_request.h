@@ -33,7 +33,7 @@ struct ResolveConflict {
 };
 
 // The compact JSON request; a message id when it cannot be made or is
-// longer than max_request_size.
+// longer than the request bound.
 [[nodiscard]] std::expected<std::string, std::string_view> encode_resolve_request(ResolveConflict const& request);
 
 // Writes the request to the file's history control attribute. Fails with

@@ -116,10 +116,11 @@ base::Result<std::shared_ptr<HistoryTransport>> HistoryTransport::open(
 
 std::expected<ReadValue, ReadError> HistoryTransport::read(collab::FileHistoryReadQueryV1 const& query) const
 {
-    auto const text = collaboration::read_result_attribute(m_fd.get(), query.xattr_name().c_str(), max_response_size);
+    auto const text = collaboration::read_result_attribute(
+        m_fd.get(), query.xattr_name().c_str(), collab::max_history_response_size);
     if (!text)
         return std::unexpected(read_error_of(text.error()));
-    auto response = decode_read_response(*text);
+    auto response = collab::decode_read_response(*text);
     if (!response)
         return std::unexpected(ReadError::InvalidRequest);
     if (auto const* error = std::get_if<ReadError>(&*response))
@@ -129,7 +130,8 @@ std::expected<ReadValue, ReadError> HistoryTransport::read(collab::FileHistoryRe
 
 std::expected<std::string, ReadError> HistoryTransport::read_content(collab::FileHistoryReadQueryV1 const& query) const
 {
-    auto text = collaboration::read_result_attribute(m_fd.get(), query.xattr_name().c_str(), max_content_size);
+    auto text = collaboration::read_result_attribute(
+        m_fd.get(), query.xattr_name().c_str(), collab::max_history_content_size);
     if (!text)
         return std::unexpected(read_error_of(text.error()));
     return std::move(*text);
@@ -137,10 +139,11 @@ std::expected<std::string, ReadError> HistoryTransport::read_content(collab::Fil
 
 std::expected<RestoreReview, CheckedOutcome> HistoryTransport::review() const
 {
-    auto const text = collaboration::read_result_attribute(m_fd.get(), attribute::history_review, max_response_size);
+    auto const text = collaboration::read_result_attribute(
+        m_fd.get(), attribute::history_review, collab::max_history_response_size);
     std::optional<RestoreReview> decoded;
     if (text)
-        decoded = decode_review(*text);
+        decoded = collab::decode_review(*text);
     if (decoded)
         return *decoded;
     std::expected<RestoreReview, CheckedOutcome> failed(std::unexpect, outcome::InvalidRequest {});
@@ -151,8 +154,8 @@ std::expected<RestoreReview, CheckedOutcome> HistoryTransport::review() const
 
 CheckedOutcome HistoryTransport::restore(RestoreRequest const& request) const
 {
-    auto const encoded = encode_restore_request(request);
-    if (!encoded || encoded->size() > max_request_size)
+    auto const encoded = collab::encode_restore_request(request);
+    if (!encoded || encoded->size() > collab::max_history_request_size)
         return outcome::InvalidRequest {};
     auto const written = collaboration::write_control_attribute_fd(m_fd.get(), attribute::history_restore, *encoded);
     if (!written) {
@@ -168,10 +171,10 @@ CheckedOutcome HistoryTransport::restore(RestoreRequest const& request) const
 CheckedOutcome HistoryTransport::result(Uuid const& intent_id) const
 {
     auto const name = std::string(attribute::history_result_prefix) + intent_id.to_text();
-    auto const text = collaboration::read_result_attribute(m_fd.get(), name.c_str(), max_response_size);
+    auto const text = collaboration::read_result_attribute(m_fd.get(), name.c_str(), collab::max_history_response_size);
     if (!text)
         return outcome_of(text.error(), outcome::Unavailable {});
-    auto outcome = decode_checked_response(*text);
+    auto outcome = collab::decode_checked_response(*text);
     if (!outcome)
         return outcome::Unavailable {};
     return std::move(*outcome);

@@ -7,8 +7,7 @@
 
 #include "base/result.h"
 #include "base/unique_fd.h"
-#include "history/history_records.h"
-#include "services/collab/history_query.h"
+#include "services/collab/file_history_transport.h"
 
 #include <expected>
 #include <filesystem>
@@ -16,6 +15,14 @@
 #include <string>
 
 namespace files::history {
+
+using collab::CheckedOutcome;
+using collab::ReadError;
+using collab::ReadValue;
+using collab::RestoreRequest;
+using collab::RestoreReview;
+using collab::Uuid;
+namespace outcome = collab::outcome;
 
 // The read error an operating-system error of a read stands for (ENODATA:
 // the attribute is absent).
@@ -30,7 +37,7 @@ inline constexpr char unsupported_owner_mapping[]
 // A fresh random identifier (version 4).
 Uuid random_uuid();
 
-class HistoryTransport {
+class HistoryTransport final : public collab::FileHistoryTransport {
 public:
     // Opens `path` for the transport of record `record_id`, with a new
     // instance id. Fails with the operating system's error.
@@ -38,7 +45,7 @@ public:
         std::filesystem::path const& path, Uuid const& record_id);
 
     std::filesystem::path const& path() const { return m_path; }
-    Uuid const& record_id() const { return m_record_id; }
+    Uuid const& record_id() const override { return m_record_id; }
     Uuid const& instance_id() const { return m_instance_id; }
 
     // A page or a version, as the file system answers `query`.

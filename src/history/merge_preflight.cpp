@@ -1,9 +1,9 @@
 #include "history/merge_preflight.h"
 
 #include "collab/control_attributes.h"
-#include "history/history_records.h"
 #include "i18n/translate.h"
 #include "model/attribute_names.h"
+#include "services/collab/history_records.h"
 #include "services/collab/json_fields.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ std::optional<MergePreflight> decode_merge_preflight(std::string_view text, coll
                   switch (static_cast<Field>(*field)) {
                   case Schema: {
                       std::uint16_t version = 0;
-                      ok = reader.read_unsigned(version) && version == schema_version;
+                      ok = reader.read_unsigned(version) && version == collab::history_schema_version;
                       break;
                   }
                   case Conflict:

@@ -2,11 +2,11 @@
 // refuse, the exact bytes of the requests, and the names the explorer shows.
 
 #include "history/conflict_request.h"
-#include "history/history_records.h"
 #include "history/merge_preflight.h"
 #include "history/version_label.h"
 #include "history_fixture.h"
 #include "services/collab/history_query.h"
+#include "services/collab/history_records.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ namespace files::history {
 namespace {
 
     using Json = nlohmann::json;
+    using namespace collab;
     using namespace history_fixture;
 
     Uuid id(std::string const& text) { return *Uuid::parse(text); }

@@ -15,8 +15,9 @@ namespace {
 
     using namespace history_fixture;
     using Query = collab::FileHistoryReadQueryV1;
+    using namespace collab;
 
-    Uuid id(std::string const& text) { return *Uuid::parse(text); }
+    collab::Uuid id(std::string const& text) { return *collab::Uuid::parse(text); }
 
     class Transport : public Workspace {
     protected:

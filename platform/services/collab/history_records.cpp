@@ -1,13 +1,12 @@
-#include "history/history_records.h"
+#include "services/collab/history_records.h"
 
 #include "services/collab/collab_json.h"
 #include "services/collab/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
-namespace files::history {
+namespace collab {
 
-namespace json = collab::json;
 using json::ObjectFields;
 using json::Reader;
 
@@ -16,7 +15,7 @@ namespace {
     bool read_schema(Reader& reader)
     {
         std::uint16_t version = 0;
-        return reader.read_unsigned(version) && (version == schema_version || reader.fail());
+        return reader.read_unsigned(version) && (version == history_schema_version || reader.fail());
     }
 
     bool read_scope(Reader& reader, ReadScope& out)
@@ -59,7 +58,7 @@ namespace {
             = { { "Page", ValueKind::Page }, { "Version", ValueKind::Version } };
         ValueKind kind {};
         HistoryPage page;
-        std::optional<collab::FileVersionV1> version;
+        std::optional<FileVersionV1> version;
         ObjectFields fields(reader, names);
         while (auto field = fields.next()) {
             bool ok = false;
@@ -72,7 +71,7 @@ namespace {
                 break;
             case Versions:
                 ok = json::read_list(
-                    reader, max_page_versions, page.versions, [](Reader& r) { return collab::decode_file_version(r); });
+                    reader, max_page_versions, page.versions, [](Reader& r) { return decode_file_version(r); });
                 break;
             case Total:
                 ok = reader.read_u64(page.total_versions);
@@ -87,7 +86,7 @@ namespace {
                 ok = json::read_optional_uuid(reader, page.next_after);
                 break;
             case Version:
-                version = collab::decode_file_version(reader);
+                version = decode_file_version(reader);
                 ok = version.has_value();
                 break;
             }
@@ -377,7 +376,7 @@ namespace {
 std::optional<std::variant<ReadValue, ReadError>> decode_read_response(std::string_view text)
 {
     return json::decode_document(
-        text, max_response_size, [](Reader& reader) -> std::optional<std::variant<ReadValue, ReadError>> {
+        text, max_history_response_size, [](Reader& reader) -> std::optional<std::variant<ReadValue, ReadError>> {
             static constexpr std::string_view names[] = { "schema_version", "result" };
             std::optional<std::variant<ReadValue, ReadError>> result;
             ObjectFields fields(reader, names);
@@ -397,18 +396,19 @@ std::optional<std::variant<ReadValue, ReadError>> decode_read_response(std::stri
 
 bool is_usable(RestoreReview const& review)
 {
-    return review.schema_version == schema_version && !review.workspace_id.is_nil() && !review.mount_lifetime.is_nil()
-        && !review.record_id.is_nil();
+    return review.schema_version == history_schema_version && !review.workspace_id.is_nil()
+        && !review.mount_lifetime.is_nil() && !review.record_id.is_nil();
 }
 
 std::optional<RestoreReview> decode_review(std::string_view text)
 {
-    auto review = json::decode_document(text, max_response_size, [](Reader& reader) -> std::optional<RestoreReview> {
-        RestoreReview decoded;
-        if (!read_review(reader, decoded))
-            return std::nullopt;
-        return decoded;
-    });
+    auto review
+        = json::decode_document(text, max_history_response_size, [](Reader& reader) -> std::optional<RestoreReview> {
+              RestoreReview decoded;
+              if (!read_review(reader, decoded))
+                  return std::nullopt;
+              return decoded;
+          });
     if (!review || !is_usable(*review))
         return std::nullopt;
     return review;
@@ -418,7 +418,8 @@ bool is_valid(RestoreRequest const& request)
 {
     bool const all_nil = request.intent_id.is_nil() && request.review.workspace_id.is_nil()
         && request.review.mount_lifetime.is_nil() && request.review.record_id.is_nil();
-    return request.schema_version == schema_version && request.review.schema_version == schema_version && !all_nil;
+    return request.schema_version == history_schema_version && request.review.schema_version == history_schema_version
+        && !all_nil;
 }
 
 std::optional<std::string> encode_restore_request(RestoreRequest const& request)
@@ -435,7 +436,7 @@ std::optional<std::string> encode_restore_request(RestoreRequest const& request)
 
 std::optional<CheckedOutcome> decode_checked_response(std::string_view text)
 {
-    return json::decode_document(text, max_response_size, [](Reader& reader) -> std::optional<CheckedOutcome> {
+    return json::decode_document(text, max_history_response_size, [](Reader& reader) -> std::optional<CheckedOutcome> {
         static constexpr std::string_view names[] = { "schema_version", "outcome" };
         std::optional<CheckedOutcome> outcome;
         ObjectFields fields(reader, names);

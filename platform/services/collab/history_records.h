@@ -17,15 +17,13 @@
 #include <variant>
 #include <vector>
 
-namespace files::history {
+namespace collab {
 
-using collab::Uuid;
-
-inline constexpr std::uint16_t schema_version = 1;
+inline constexpr std::uint16_t history_schema_version = 1;
 // Bounds of the documents read and written on the file.
-inline constexpr std::size_t max_response_size = 61440;
-inline constexpr std::size_t max_content_size = 49152;
-inline constexpr std::size_t max_request_size = 1024;
+inline constexpr std::size_t max_history_response_size = 61440;
+inline constexpr std::size_t max_history_content_size = 49152;
+inline constexpr std::size_t max_history_request_size = 1024;
 // A frontier names the heads a read or review saw.
 inline constexpr std::size_t max_frontier = 8;
 inline constexpr std::size_t max_page_versions = 64;
@@ -42,7 +40,7 @@ struct ReadScope {
 
 struct HistoryPage {
     ReadScope scope;
-    std::vector<collab::FileVersionV1> versions;
+    std::vector<FileVersionV1> versions;
     std::uint64_t total_versions { 0 };
     std::vector<Uuid> heads;
     std::optional<Uuid> current_revision;
@@ -53,7 +51,7 @@ struct HistoryPage {
 
 struct VersionRead {
     ReadScope scope;
-    collab::FileVersionV1 version;
+    FileVersionV1 version;
     bool operator==(VersionRead const&) const = default;
 };
 
@@ -75,7 +73,7 @@ enum class ReadError : std::uint8_t {
 [[nodiscard]] std::optional<std::variant<ReadValue, ReadError>> decode_read_response(std::string_view text);
 
 struct RestoreReview {
-    std::uint16_t schema_version { history::schema_version };
+    std::uint16_t schema_version { history_schema_version };
     Uuid workspace_id;
     Uuid mount_lifetime;
     Uuid record_id;
@@ -102,7 +100,7 @@ struct RedoRestore {
 using RestoreOperation = std::variant<RestoreVersion, UndoRestore, RedoRestore>;
 
 struct RestoreRequest {
-    std::uint16_t schema_version { history::schema_version };
+    std::uint16_t schema_version { history_schema_version };
     Uuid intent_id;
     RestoreReview review;
     RestoreOperation operation;
@@ -118,12 +116,12 @@ bool is_valid(RestoreRequest const& request);
 
 struct PriorReference {
     std::optional<Uuid> observed_revision;
-    std::optional<collab::Digest32> legacy_content_representative;
+    std::optional<Digest32> legacy_content_representative;
     bool operator==(PriorReference const&) const = default;
 };
 
 struct RestoreReceipt {
-    std::uint16_t schema_version { history::schema_version };
+    std::uint16_t schema_version { history_schema_version };
     Uuid intent_id;
     Uuid workspace_id;
     Uuid mount_lifetime;
