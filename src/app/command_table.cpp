@@ -59,6 +59,7 @@ namespace {
             make<cmd::UseAutomaticStorage> },
         CommandRow { "free-local-space", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::FreeLocalSpace> },
         CommandRow { "retry-transfer", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::RetryTransfers> },
+        CommandRow { "history", EntryCommand, Nav, allowed, Always, make<cmd::ShowHistory> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -83,6 +84,8 @@ namespace {
         CommandRow { "start-drag", Internal, Eff, refused, Always, make<cmd::StartDrag> },
         CommandRow { "drop-on-folder", Internal, Eff, refused, Always, make<cmd::DropOnFolder> },
         CommandRow { "move-favourite", Internal, Eff, allowed, Always, make<cmd::MoveFavourite> },
+        CommandRow { "resolve-conflict", Internal, Eff, allowed, Always, make<cmd::ResolveConflict> },
+        CommandRow { "review-merge", Internal, Nav, allowed, Always, make<cmd::ReviewMerge> },
     };
     // clang-format on
 

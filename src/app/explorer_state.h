@@ -13,6 +13,7 @@
 #include "favorites/places.h"
 #include "fileops/clipboard.h"
 #include "fileops/trash_ops_commands.h"
+#include "history/history_jobs.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
 #include "ui/geometry.h"
@@ -77,6 +78,9 @@ struct DragSession {
 struct FeatureState {
     // The people the user trusts, sorted for display.
     collaboration::TrustedIdentities identities;
+    // Version history and conflicts: the running history work and the
+    // source the history view is driven through.
+    history::HistoryFeature history;
 };
 
 // Where the explorer is and what the folder there holds.

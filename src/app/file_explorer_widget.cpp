@@ -5,6 +5,7 @@
 #include "app/effects.h"
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
+#include "app/history.h"
 #include "app/identities.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
@@ -132,6 +133,9 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
         set_needs_layout();
     if (poll_listing(m_state))
         set_needs_layout();
+    if (poll_history(m_state))
+        set_needs_layout();
+    update_history_target(m_state);
     m_now = frame.now;
     m_text_scale = frame.text_scale;
     m_bubble.set_reduced_motion(frame.reduced_motion);
@@ -239,7 +243,7 @@ std::optional<ui::ControlInvocation> FileExplorerWidget::take_control_invocation
     return m_shell->take_control_invocation();
 }
 
-bool FileExplorerWidget::needs_idle_sync() const { return m_shell->needs_idle_sync(); }
+bool FileExplorerWidget::needs_idle_sync() const { return m_shell->needs_idle_sync() || history_busy(m_state); }
 
 bool FileExplorerWidget::needs_animation_frame() const
 {

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/command_executor.h"
+#include "app/history.h"
 #include "availability/eligibility.h"
 #include "base/path_compare.h"
 #include "fileops/archive.h"
@@ -85,6 +86,8 @@ namespace {
             entries.push_back(item("files-menu-properties", cmd::Properties {}));
             if (selected.front()->workspace().availability)
                 entries.push_back(item("files-availability-title-short", cmd::ShowAvailability {}));
+            auto history = history_menu_entries(*selected.front());
+            entries.insert(entries.end(), history.begin(), history.end());
         }
     }
 

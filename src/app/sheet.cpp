@@ -10,6 +10,8 @@ ConfirmKind confirm_kind(Confirmation const& confirmation)
         return ConfirmKind::EmptyTrash;
     if (std::holds_alternative<ConfirmDestructiveEviction>(confirmation))
         return ConfirmKind::DestructiveEviction;
+    if (std::holds_alternative<ConfirmSafeMerge>(confirmation))
+        return ConfirmKind::ApplySafeMerge;
     return ConfirmKind::PermanentDelete;
 }
 

@@ -10,6 +10,7 @@
 #include "history/conflict_request.h"
 #include "history/history_transport.h"
 #include "history/merge_preflight.h"
+#include "ui/history_source.h"
 
 #include <filesystem>
 #include <functional>
@@ -43,8 +44,10 @@ struct HistoryFeature {
     // The notice shown when it succeeds.
     std::optional<std::string> success_text;
     std::optional<MergeReviewWait> merge_review;
-    // What the history view was last told is selected.
-    std::shared_ptr<HistoryTransport> target;
+    // The history view's source, shared with the history mode, and the
+    // file and record it was last told about.
+    std::shared_ptr<ui::FileHistorySource> source { std::make_shared<ui::FileHistorySource>() };
+    std::optional<std::pair<std::filesystem::path, collab::Uuid>> told;
 };
 
 // Starts writing the resolution on a worker. Answers the pending text to
