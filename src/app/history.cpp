@@ -23,15 +23,16 @@ namespace {
         if (state.selection.size() != 1)
             return nullptr;
         auto const index = state.selection.selected().front();
-        if (index >= state.entries.size() || !state.entries[index].workspace().history)
+        if (index >= state.location.entries.size() || !state.location.entries[index].workspace().history)
             return nullptr;
-        return &state.entries[index];
+        return &state.location.entries[index];
     }
 
     std::function<void()> waker(ExplorerState const& state)
     {
         // A window wakes its interface thread; tests that poll need none.
-        return state.load_hooks.wake ? std::function<void()>([] { ui::desktop().wake(); }) : std::function<void()> {};
+        return state.location.load_hooks.wake ? std::function<void()>([] { ui::desktop().wake(); })
+                                              : std::function<void()> {};
     }
 
     // The version of a conflict that is the file's current one: the first of
@@ -84,7 +85,7 @@ void open_history(ExplorerState& state, std::optional<collab::Uuid> version)
     update_history_target(state, true);
     state.sheet.reset();
     state.features.history.source->open({ version });
-    state.redraw = true;
+    state.presentation.redraw = true;
 }
 
 base::Result<void> resolve_conflict(ExplorerState& state, cmd::ResolveConflict const& request)
@@ -128,7 +129,7 @@ base::Result<void> open_merge_review(ExplorerState& state, collab::Uuid const& c
     state.sheet = std::move(sheet);
     history::start_merge_preflight(
         state.features.history, entry->path, summary.record_id, conflict_id, incoming_version, waker(state));
-    state.redraw = true;
+    state.presentation.redraw = true;
     return {};
 }
 
@@ -155,7 +156,7 @@ bool poll_history(ExplorerState& state)
         } else {
             set_notice(state, std::move(*finished->notice));
             auto const summary = model::read_history_summary(finished->path.string());
-            for (auto& entry : state.entries) {
+            for (auto& entry : state.location.entries) {
                 if (entry.path == finished->path.string())
                     entry.edit_workspace().history = summary;
             }
@@ -173,7 +174,7 @@ bool poll_history(ExplorerState& state)
             state.sheet->confirm = ConfirmSafeMerge { waiting->path, waiting->conflict_id, waiting->incoming_version };
     }
     if (changed)
-        state.redraw = true;
+        state.presentation.redraw = true;
     return changed;
 }
 

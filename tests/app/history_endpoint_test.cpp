@@ -17,16 +17,7 @@ using namespace history_fixture;
 using files::i18n::translate;
 using files::i18n::translate_with;
 
-nlohmann::json find_node(nlohmann::json const& node, std::function<bool(nlohmann::json const&)> const& wanted)
-{
-    if (wanted(node))
-        return node;
-    for (auto const& child : node.value("children", nlohmann::json::array())) {
-        if (auto found = find_node(child, wanted); !found.is_null())
-            return found;
-    }
-    return nlohmann::json {};
-}
+using test_support::find_node;
 
 class HistoryEndpoint : public Workspace {
 protected:
@@ -75,15 +66,6 @@ protected:
             { "payload", nlohmann::json(item["control_id"].get<std::string>()).dump() } });
         EXPECT_EQ(chosen["outcome"], "handled") << chosen.dump();
         ask({ { "op", "wait_idle" } });
-    }
-
-    void use_preflight(bool safe)
-    {
-        Json draft = history_fixture::state()["files"]["/draft.txt"];
-        draft["merge_preflights"][conflict] = { { "schema_version", 1 }, { "conflict_id", conflict }, { "safe", safe },
-            { "explanation", "The edits touch different lines" }, { "diff_summary", "+1 line" } };
-        draft["merges"][conflict] = merged_text;
-        expect_ok("set-file /draft.txt " + draft.dump());
     }
 
     std::string conflict_name() const { return files::history::conflict_short_form(*collab::Uuid::parse(conflict)); }

@@ -42,7 +42,7 @@ protected:
 
     void select(char const* name)
     {
-        auto const& entries = m_explorer->state().entries;
+        auto const& entries = m_explorer->state().location.entries;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].name == name) {
                 (void)m_explorer->run(cmd::SelectOnly { i });
@@ -68,22 +68,13 @@ protected:
     std::vector<std::string> history_labels(char const* name)
     {
         std::vector<std::string> labels;
-        for (auto const& entry : m_explorer->state().entries) {
+        for (auto const& entry : m_explorer->state().location.entries) {
             if (entry.name == name) {
                 for (auto const& item : files::app::history_menu_entries(entry))
                     labels.push_back(item.label);
             }
         }
         return labels;
-    }
-
-    void use_preflight(bool safe)
-    {
-        Json draft = history_fixture::state()["files"]["/draft.txt"];
-        draft["merge_preflights"][conflict] = { { "schema_version", 1 }, { "conflict_id", conflict }, { "safe", safe },
-            { "explanation", "The edits touch different lines" }, { "diff_summary", "+1 line" } };
-        draft["merges"][conflict] = merged_text;
-        expect_ok("set-file /draft.txt " + draft.dump());
     }
 
     std::unique_ptr<FileExplorerWidget> m_explorer;
@@ -147,17 +138,17 @@ TEST_F(ExplorerHistory, ResolvesAConflictFromItsMenuEntries)
     auto const outcome
         = m_explorer->run(cmd::ResolveConflict { id(conflict), collab::ConflictStrategy::UseOther, id(incoming) });
     ASSERT_TRUE(outcome.result);
-    EXPECT_EQ(state().notice, translate("files-applying-other"));
+    EXPECT_EQ(state().presentation.notice, translate("files-applying-other"));
     // One history change at a time.
     auto const second
         = m_explorer->run(cmd::ResolveConflict { id(conflict), collab::ConflictStrategy::KeepCurrent, id(local) });
     EXPECT_EQ(second.result.error().text(), translate("files-history-change-pending"));
     settle();
-    EXPECT_EQ(state().notice, translate("files-conflict-resolved-signed"));
+    EXPECT_EQ(state().presentation.notice, translate("files-conflict-resolved-signed"));
     EXPECT_EQ(on_disk("draft.txt"), incoming_text);
     // The listed entry shows the resolved history at once.
-    auto const& entry
-        = *std::ranges::find(m_explorer->state().entries, std::string("draft.txt"), &files::model::Entry::name);
+    auto const& entry = *std::ranges::find(
+        m_explorer->state().location.entries, std::string("draft.txt"), &files::model::Entry::name);
     ASSERT_TRUE(entry.workspace().history);
     EXPECT_EQ(entry.workspace().history->conflicts[0].status, collab::ConflictStatus::Resolved);
     EXPECT_EQ(history_labels("draft.txt").size(), 2U);
@@ -170,7 +161,7 @@ TEST_F(ExplorerHistory, AFailedResolutionSaysWhyAndKeepsTheProjection)
     ASSERT_TRUE(m_explorer->run(cmd::ResolveConflict { id(conflict), collab::ConflictStrategy::KeepCurrent, id(local) })
                     .result);
     settle();
-    EXPECT_NE(state().notice.value_or("").find(std::strerror(EACCES)), std::string::npos);
+    EXPECT_NE(state().presentation.notice.value_or("").find(std::strerror(EACCES)), std::string::npos);
     EXPECT_EQ(history_labels("draft.txt").size(), 5U);
 
     (void)m_explorer->run(cmd::ClearSelection {});
@@ -194,10 +185,10 @@ TEST_F(ExplorerHistory, ASafeMergeReviewAppliesTheMerge)
     EXPECT_EQ(files::app::confirm_kind(*state().sheet->confirm), files::app::ConfirmKind::ApplySafeMerge);
 
     files::app::confirm_sheet(state());
-    EXPECT_EQ(state().notice, translate("files-merging-versions"));
+    EXPECT_EQ(state().presentation.notice, translate("files-merging-versions"));
     settle();
     EXPECT_EQ(on_disk("draft.txt"), merged_text);
-    EXPECT_EQ(state().notice, translate("files-conflict-resolved-signed"));
+    EXPECT_EQ(state().presentation.notice, translate("files-conflict-resolved-signed"));
 }
 
 TEST_F(ExplorerHistory, AnUnsafeMergeReviewOffersNoApply)

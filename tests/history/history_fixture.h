@@ -94,6 +94,16 @@ protected:
         return text;
     }
     void expect_ok(std::string const& command) { ASSERT_EQ(m_sim->command(command), "ok") << command; }
+    // Gives draft.txt's conflict a merge preflight, and the merged text the
+    // file system would write.
+    void use_preflight(bool safe)
+    {
+        Json draft = state()["files"]["/draft.txt"];
+        draft["merge_preflights"][conflict] = { { "schema_version", 1 }, { "conflict_id", conflict }, { "safe", safe },
+            { "explanation", "The edits touch different lines" }, { "diff_summary", "+1 line" } };
+        draft["merges"][conflict] = merged_text;
+        expect_ok("set-file /draft.txt " + draft.dump());
+    }
 
     test_support::TempDir m_dir;
     std::unique_ptr<test_support::WorkspaceSim> m_sim;

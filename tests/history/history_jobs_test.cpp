@@ -101,11 +101,7 @@ namespace {
 
     TEST_F(Jobs, MergeReviewReadsThePreflight)
     {
-        Json draft = state()["files"]["/draft.txt"];
-        draft["merge_preflights"][conflict] = { { "schema_version", 1 }, { "conflict_id", conflict }, { "safe", true },
-            { "explanation", "The edits touch different lines" }, { "diff_summary", "+1 line" } };
-        draft["merges"][conflict] = merged_text;
-        expect_ok("set-file /draft.txt " + draft.dump());
+        use_preflight(true);
         start_merge_preflight(m_feature, path("draft.txt"), id(draft_id), id(conflict), id(incoming));
         auto const text = wait_for([&] { return poll_merge_preflight(m_feature, true); });
         ASSERT_TRUE(text);
