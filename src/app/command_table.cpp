@@ -89,9 +89,8 @@ namespace {
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 3> planned_entry_commands { {
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 2> planned_entry_commands { {
         { "sharing", Nav },
-        { "history", Nav },
         { "send-nearby", Nav },
     } };
 

@@ -54,7 +54,7 @@ std::optional<MergePreflight> decode_merge_preflight(std::string_view text, coll
         || preflight->explanation.empty() || preflight->explanation.size() > max_explanation_size
         || preflight->diff_summary.size() > max_diff_summary_size)
         return std::nullopt;
-    return preflight;
+    return *preflight;
 }
 
 std::optional<MergePreflight> read_merge_preflight(std::filesystem::path const& path, collab::Uuid const& conflict)

@@ -334,6 +334,14 @@ namespace {
         return std::nullopt;
     }
 
+    // A decoded document, or nothing whatever the refusal.
+    template<typename T> std::optional<T> as_optional(base::Result<T> result)
+    {
+        if (!result)
+            return std::nullopt;
+        return std::move(*result);
+    }
+
     using Ordered = nlohmann::ordered_json;
 
     Ordered uuid_list(std::vector<Uuid> const& ids)
@@ -375,7 +383,7 @@ namespace {
 
 std::optional<std::variant<ReadValue, ReadError>> decode_read_response(std::string_view text)
 {
-    return json::decode_document(
+    return as_optional(json::decode_document(
         text, max_history_response_size, [](Reader& reader) -> std::optional<std::variant<ReadValue, ReadError>> {
             static constexpr std::string_view names[] = { "schema_version", "result" };
             std::optional<std::variant<ReadValue, ReadError>> result;
@@ -391,7 +399,7 @@ std::optional<std::variant<ReadValue, ReadError>> decode_read_response(std::stri
             if (!fields.complete({ 0, 1 }))
                 return std::nullopt;
             return result;
-        });
+        }));
 }
 
 bool is_usable(RestoreReview const& review)
@@ -411,7 +419,7 @@ std::optional<RestoreReview> decode_review(std::string_view text)
           });
     if (!review || !is_usable(*review))
         return std::nullopt;
-    return review;
+    return *review;
 }
 
 bool is_valid(RestoreRequest const& request)
@@ -436,22 +444,23 @@ std::optional<std::string> encode_restore_request(RestoreRequest const& request)
 
 std::optional<CheckedOutcome> decode_checked_response(std::string_view text)
 {
-    return json::decode_document(text, max_history_response_size, [](Reader& reader) -> std::optional<CheckedOutcome> {
-        static constexpr std::string_view names[] = { "schema_version", "outcome" };
-        std::optional<CheckedOutcome> outcome;
-        ObjectFields fields(reader, names);
-        while (auto field = fields.next()) {
-            if (*field == 0) {
-                if (!read_schema(reader))
+    return as_optional(
+        json::decode_document(text, max_history_response_size, [](Reader& reader) -> std::optional<CheckedOutcome> {
+            static constexpr std::string_view names[] = { "schema_version", "outcome" };
+            std::optional<CheckedOutcome> outcome;
+            ObjectFields fields(reader, names);
+            while (auto field = fields.next()) {
+                if (*field == 0) {
+                    if (!read_schema(reader))
+                        return std::nullopt;
+                } else if (!(outcome = read_outcome(reader))) {
                     return std::nullopt;
-            } else if (!(outcome = read_outcome(reader))) {
-                return std::nullopt;
+                }
             }
-        }
-        if (!fields.complete({ 0, 1 }))
-            return std::nullopt;
-        return outcome;
-    });
+            if (!fields.complete({ 0, 1 }))
+                return std::nullopt;
+            return outcome;
+        }));
 }
 
 std::string_view outcome_name(CheckedOutcome const& outcome)
