@@ -65,7 +65,7 @@ struct Sheet {
     bool wants_focus { true };
     // The feature that fills the sheet in later, when it does ("" for none):
     // it changes the sheet only while it is still the one it opened.
-    std::string_view purpose;
+    std::string_view purpose {};
 };
 
 // The confirm button's label and its accessible description, as message ids.
