@@ -182,6 +182,23 @@ namespace cmd {
     struct OpenTerminal {
         bool operator==(OpenTerminal const&) const = default;
     };
+
+    // Version history and conflicts of the selected file.
+    struct ShowHistory {
+        // The version the view opens on; nothing opens on the newest.
+        std::optional<collab::Uuid> version;
+        bool operator==(ShowHistory const&) const = default;
+    };
+    struct ResolveConflict {
+        collab::Uuid conflict_id;
+        collab::ConflictStrategy strategy { collab::ConflictStrategy::KeepCurrent };
+        collab::Uuid version_id;
+        bool operator==(ResolveConflict const&) const = default;
+    };
+    struct ReviewMerge {
+        collab::Uuid conflict_id;
+        bool operator==(ReviewMerge const&) const = default;
+    };
     // The start of a drag of entries: only refused or let through.
     struct StartDrag {
         bool operator==(StartDrag const&) const = default;
@@ -280,11 +297,12 @@ using Command = std::variant<cmd::GoBack, cmd::GoForward, cmd::GoUp, cmd::Reload
     cmd::SelectAll, cmd::ClearSelection, cmd::ClickEntry, cmd::SelectOnly, cmd::Copy, cmd::Cut, cmd::Paste,
     cmd::MoveToTrash, cmd::DeletePermanently, cmd::Restore, cmd::UndoTrash, cmd::RequestEmptyTrash, cmd::NewFolder,
     cmd::NewFromTemplate, cmd::BeginRename, cmd::CommitRename, cmd::CancelRename, cmd::RenameEntry,
-    cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::StartDrag,
-    cmd::DropOnFolder, cmd::KeepOffline, cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace,
-    cmd::ShowAvailability, cmd::AddFavourite, cmd::RemoveFavourite, cmd::MoveFavourite, cmd::Share,
-    cmd::OpenSharingSheet, cmd::ShowRemoteAccount, cmd::StartRemoteOperation, cmd::OpenNearbyPicker,
-    cmd::NearbySend, cmd::NearbyDecide, cmd::NearbyRetry, cmd::NearbyCancel>;
+    cmd::ExtractSelected, cmd::ExtractBrowsed, cmd::Compress, cmd::Properties, cmd::OpenTerminal, cmd::ShowHistory,
+    cmd::ResolveConflict, cmd::ReviewMerge, cmd::StartDrag, cmd::DropOnFolder, cmd::KeepOffline,
+    cmd::UseAutomaticStorage, cmd::RetryTransfers, cmd::FreeLocalSpace, cmd::ShowAvailability, cmd::AddFavourite,
+    cmd::RemoveFavourite, cmd::MoveFavourite, cmd::Share, cmd::OpenSharingSheet, cmd::ShowRemoteAccount,
+    cmd::StartRemoteOperation, cmd::OpenNearbyPicker, cmd::NearbySend, cmd::NearbyDecide, cmd::NearbyRetry,
+    cmd::NearbyCancel>;
 
 // A menu the explorer opens after a command, next to the one it came from.
 enum class FollowUp : std::uint8_t {

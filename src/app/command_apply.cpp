@@ -7,6 +7,7 @@
 #include "app/command_table.h"
 #include "app/explorer_actions.h"
 #include "app/explorer_state.h"
+#include "app/history.h"
 #include "app/navigation.h"
 #include "app/nearby.h"
 #include "app/properties.h"
@@ -169,6 +170,9 @@ namespace {
         Answer operator()(cmd::Compress const&) const { return compress_selected(state), Answer {}; }
         Answer operator()(cmd::Properties const&) const { return open_properties(state), Answer {}; }
         Answer operator()(cmd::OpenTerminal const&) const { return open_terminal_here(state); }
+        Answer operator()(cmd::ShowHistory const& show) const { return open_history(state, show.version), Answer {}; }
+        Answer operator()(cmd::ResolveConflict const& resolve) const { return resolve_conflict(state, resolve); }
+        Answer operator()(cmd::ReviewMerge const& review) const { return open_merge_review(state, review.conflict_id); }
         Answer operator()(cmd::StartDrag const&) const { return {}; }
         Answer operator()(cmd::DropOnFolder const& drop) const
         {

@@ -1,6 +1,7 @@
 #include "app/command_executor.h"
 
 #include "app/availability.h"
+#include "app/history.h"
 #include "app/listing_job.h"
 #include "app/navigation.h"
 #include "app/nearby.h"
@@ -214,7 +215,9 @@ void confirm_sheet(ExplorerState& state)
         confirm_destructive_eviction(state, eviction->paths);
         return;
     }
-    if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm); purge && purge->in_place)
+    if (auto const* merge = std::get_if<ConfirmSafeMerge>(&*sheet.confirm))
+        apply_safe_merge(state, *merge);
+    else if (auto const* purge = std::get_if<ConfirmPermanentDelete>(&*sheet.confirm); purge && purge->in_place)
         show_trash_outcome(state, fileops::delete_permanently_in_place(purge->paths));
     else if (purge)
         show_trash_outcome(state, fileops::delete_permanently(purge->paths, state.trash_undo));

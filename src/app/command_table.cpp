@@ -61,6 +61,7 @@ namespace {
         CommandRow { "retry-transfer", EntryCommand, Eff, refused, AvailabilityEntry, make<cmd::RetryTransfers> },
         CommandRow { "sharing", EntryCommand, Nav, allowed, Always, make<cmd::OpenSharingSheet> },
         CommandRow { "send-nearby", EntryCommand, Nav, allowed, Always, make<cmd::OpenNearbyPicker> },
+        CommandRow { "history", EntryCommand, Nav, allowed, Always, make<cmd::ShowHistory> },
         // Action ids of their own.
         CommandRow { "files.refresh", Action, Eff, allowed, Always, make<cmd::Reload> },
         CommandRow { "files.paste", Action, Eff, refused, ClipboardFilled, make<cmd::Paste> },
@@ -92,12 +93,12 @@ namespace {
         CommandRow { "start-drag", Internal, Eff, refused, Always, make<cmd::StartDrag> },
         CommandRow { "drop-on-folder", Internal, Eff, refused, Always, make<cmd::DropOnFolder> },
         CommandRow { "move-favourite", Internal, Eff, allowed, Always, make<cmd::MoveFavourite> },
+        CommandRow { "resolve-conflict", Internal, Eff, allowed, Always, make<cmd::ResolveConflict> },
+        CommandRow { "review-merge", Internal, Nav, allowed, Always, make<cmd::ReviewMerge> },
     };
     // clang-format on
 
-    constexpr std::array<std::pair<std::string_view, InvocationKind>, 1> planned_entry_commands { {
-        { "history", Nav },
-    } };
+    constexpr std::array<std::pair<std::string_view, InvocationKind>, 0> planned_entry_commands { {} };
 
     // The first row of each alternative, by the alternative's index.
     std::array<CommandRow const*, std::variant_size_v<Command>> const& rows_by_alternative()

@@ -4,9 +4,10 @@
 #include "app/command_executor.h"
 #include "app/explorer_actions.h"
 #include "app/file_explorer_widget.h"
+#include "app/history.h"
 #include "app/key_map.h"
-#include "app/sharing.h"
 #include "app/nearby.h"
+#include "app/sharing.h"
 #include "app/status_text.h"
 #include "app/window_geometry.h"
 #include "favorites/favourites_file.h"
@@ -457,6 +458,11 @@ bool FileExplorerWidget::perform_action(std::string const& node_id, std::string 
 {
     if (node_id == "files-retry-folder" && action == "activate") {
         (void)run(cmd::Reload {});
+        set_needs_layout();
+        return true;
+    }
+    if (auto const version = history_version_node(node_id); version && action == "activate") {
+        (void)run(cmd::ShowHistory { *version });
         set_needs_layout();
         return true;
     }

@@ -1,9 +1,9 @@
 #include "app/explorer_resources.h"
 
 #include "app/command_executor.h"
+#include "app/nearby.h"
 #include "app/remote_accounts.h"
 #include "availability/eligibility.h"
-#include "app/nearby.h"
 #include "base/path_compare.h"
 #include "command/resource_address.h"
 #include "favorites/favourites_file.h"

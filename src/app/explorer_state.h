@@ -14,12 +14,13 @@
 #include "favorites/places.h"
 #include "fileops/clipboard.h"
 #include "fileops/trash_ops_commands.h"
+#include "history/history_jobs.h"
 #include "model/entry.h"
 #include "model/index_generation.h"
+#include "nearby_send/nearby_client.h"
 #include "places_sidebar/place_resources.h"
 #include "remote/remote_state.h"
 #include "sharing/share_job.h"
-#include "nearby_send/nearby_client.h"
 #include "ui/geometry.h"
 #include "ui/scrollable.h"
 #include "ui/selection_model.h"
@@ -94,6 +95,9 @@ struct FeatureState {
     };
     // Nearby Send: the client of the desktop's nearby transfer service.
     nearby_send::NearbyClient nearby;
+    // Version history and conflicts: the running history work and the
+    // source the history view is driven through.
+    history::HistoryFeature history;
 };
 
 // Where the explorer is and what the folder there holds.

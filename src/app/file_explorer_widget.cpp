@@ -5,11 +5,12 @@
 #include "app/effects.h"
 #include "app/explorer_actions.h"
 #include "app/explorer_resources.h"
+#include "app/history.h"
 #include "app/identities.h"
+#include "app/nearby.h"
 #include "app/record_search.h"
 #include "app/remote_accounts.h"
 #include "app/sharing.h"
-#include "app/nearby.h"
 #include "app/status_text.h"
 #include "app/zoom_file.h"
 #include "favorites/favourites_file.h"
@@ -157,6 +158,9 @@ void FileExplorerWidget::sync(ui::FrameContext const& frame)
         set_needs_layout();
     if (poll_listing(m_state))
         set_needs_layout();
+    if (poll_history(m_state))
+        set_needs_layout();
+    update_history_target(m_state);
     m_now = frame.now;
     m_text_scale = frame.text_scale;
     m_bubble.set_reduced_motion(frame.reduced_motion);
@@ -290,7 +294,7 @@ std::optional<ui::ControlInvocation> FileExplorerWidget::take_control_invocation
 
 bool FileExplorerWidget::needs_idle_sync() const
 {
-    return record_search_has_work(m_state) || m_shell->needs_idle_sync();
+    return record_search_has_work(m_state) || history_busy(m_state) || m_shell->needs_idle_sync();
 }
 
 bool FileExplorerWidget::needs_animation_frame() const

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/command_executor.h"
+#include "app/history.h"
 #include "app/sharing.h"
 #include "availability/eligibility.h"
 #include "base/path_compare.h"
@@ -94,6 +95,8 @@ namespace {
             if (selected.front()->workspace().availability)
                 entries.push_back(item("files-availability-title-short", cmd::ShowAvailability {}));
             entries.insert(entries.end(), sharing.revocations.begin(), sharing.revocations.end());
+            auto history = history_menu_entries(*selected.front());
+            entries.insert(entries.end(), history.begin(), history.end());
         }
     }
 

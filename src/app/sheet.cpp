@@ -14,6 +14,8 @@ ConfirmKind confirm_kind(Confirmation const& confirmation)
         return ConfirmKind::ChooseNearbyDestination;
     if (std::holds_alternative<ConfirmNearbyRetry>(confirmation))
         return ConfirmKind::NearbyRetry;
+    if (std::holds_alternative<ConfirmSafeMerge>(confirmation))
+        return ConfirmKind::ApplySafeMerge;
     return ConfirmKind::PermanentDelete;
 }
 

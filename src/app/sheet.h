@@ -3,11 +3,14 @@
 // The one modal panel through which the explorer asks for confirmation or
 // shows details. At most one is open; opening another replaces it.
 
+#include "services/collab/uuid.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,8 +51,17 @@ struct ConfirmNearbyRetry {
     std::array<std::uint8_t, 16> transfer {};
     bool operator==(ConfirmNearbyRetry const&) const = default;
 };
-using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmDestructiveEviction, ConfirmNearbyOffer,
-    ConfirmNearbyRetry>;
+
+// Resolve a reviewed conflict of the file at `path` by merging `version_id`
+// into it.
+struct ConfirmSafeMerge {
+    std::filesystem::path path;
+    collab::Uuid conflict_id;
+    collab::Uuid version_id;
+    bool operator==(ConfirmSafeMerge const&) const = default;
+};
+using Confirmation = std::variant<ConfirmPermanentDelete, ConfirmEmptyTrash, ConfirmDestructiveEviction,
+    ConfirmSafeMerge, ConfirmNearbyOffer, ConfirmNearbyRetry>;
 
 // How a confirmation's button reads and looks.
 ConfirmKind confirm_kind(Confirmation const& confirmation);
@@ -62,6 +74,9 @@ struct Sheet {
     std::optional<Confirmation> confirm;
     // Set when opened; the accessibility tree asks for focus once.
     bool wants_focus { true };
+    // The feature that fills the sheet in later, when it does ("" for none):
+    // it changes the sheet only while it is still the one it opened.
+    std::string_view purpose {};
 };
 
 // The confirm button's label and its accessible description, as message ids.

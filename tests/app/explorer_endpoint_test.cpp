@@ -127,20 +127,7 @@ TEST(ExplorerEndpoint, TheMenuKeyOpensAMenuWhoseItemsArePublishedControls)
     ask(*client, { { "op", "quit" } });
 }
 
-namespace {
-
-nlohmann::json find_node(nlohmann::json const& node, std::function<bool(nlohmann::json const&)> const& wanted)
-{
-    if (wanted(node))
-        return node;
-    for (auto const& child : node.value("children", nlohmann::json::array())) {
-        if (auto found = find_node(child, wanted); !found.is_null())
-            return found;
-    }
-    return nlohmann::json {};
-}
-
-}
+using test_support::find_node;
 
 TEST(ExplorerEndpoint, AFolderThatCannotBeReadNamesItselfAndTheReasonInTheInterfaceLanguage)
 {

@@ -112,4 +112,15 @@ base::Result<nlohmann::json> AutomationClient::read_answer(std::chrono::millisec
     }
 }
 
+nlohmann::json find_node(nlohmann::json const& node, std::function<bool(nlohmann::json const&)> const& wanted)
+{
+    if (wanted(node))
+        return node;
+    for (auto const& child : node.value("children", nlohmann::json::array())) {
+        if (auto found = find_node(child, wanted); !found.is_null())
+            return found;
+    }
+    return nlohmann::json {};
+}
+
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -44,5 +45,9 @@ private:
     int m_fd { -1 };
     std::string m_buffer;
 };
+
+// The first node of an accessibility tree, depth first, that `wanted`
+// accepts; null when there is none.
+nlohmann::json find_node(nlohmann::json const& node, std::function<bool(nlohmann::json const&)> const& wanted);
 
 }

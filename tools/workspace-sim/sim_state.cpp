@@ -2,6 +2,7 @@
 
 #include "model/attribute_names.h"
 #include "sim_availability.h"
+#include "sim_history.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@ namespace {
     namespace attribute = files::model::attribute;
     using files::collaboration::Uuid;
 
-    constexpr std::size_t max_control_request = 1024;
     constexpr char link_prefix[] = "kesu://share/";
 
     std::uint64_t now_ms()
@@ -76,6 +76,8 @@ namespace {
 
     std::string history_document(Json const& state)
     {
+        // The projection lists the newest versions only.
+        constexpr std::size_t listed = 12;
         Json const versions = state.value("versions", Json::array());
         Json heads = Json::array();
         if (!versions.empty())
@@ -84,9 +86,11 @@ namespace {
         doc["schema_version"] = 1;
         doc["record_id"] = state["record_id"];
         doc["total_versions"] = versions.size();
-        doc["versions_truncated"] = false;
+        doc["versions_truncated"] = versions.size() > listed;
         doc["heads"] = state.value("heads", heads);
-        doc["versions"] = versions;
+        doc["versions"] = versions.size() > listed
+            ? Json(std::vector<Json>(versions.begin(), versions.begin() + listed))
+            : versions;
         doc["conflicts_truncated"] = false;
         doc["conflicts"] = state.value("conflicts", Json::array());
         return doc.dump();
@@ -220,8 +224,8 @@ std::optional<std::string> WorkspaceState::computed(std::string const& path, std
         if (preflights.contains(conflict))
             return preflights[conflict].dump();
     }
-    if (name == attribute::history_review && state.contains("review"))
-        return state["review"].dump();
+    if (is_history_attribute(name))
+        return history_attribute(state, name, m_backing + path);
     if (starts_with(name, attribute::history_result_prefix)) {
         auto const intent = name.substr(sizeof attribute::history_result_prefix - 1);
         auto const results = state.value("history_results", Json::object());
@@ -250,7 +254,7 @@ WorkspaceState::Answer WorkspaceState::attribute(
     // Requests and answers live only in the simulator, never in the backing
     // file.
     bool const channel_name = is_control_attribute(name) || starts_with(name, attribute::merge_preflight_prefix)
-        || starts_with(name, attribute::history_result_prefix) || name == attribute::history_review
+        || starts_with(name, attribute::history_result_prefix) || is_history_attribute(name)
         || name == attribute::share_control;
     return channel_name ? Answer::Hidden : Answer::PassThrough;
 }
@@ -290,64 +294,8 @@ int WorkspaceState::control(std::string const& path, std::string const& name, st
     if (name == attribute::availability_control)
         return availability_control(path, state, value);
     if (name == attribute::history_control)
-        return history_control(state, value);
-    return history_restore(state, value);
-}
-
-int WorkspaceState::history_control(Json& state, std::string const& value)
-{
-    if (value.size() > max_control_request)
-        return E2BIG;
-    Json request = Json::parse(value, nullptr, false);
-    if (request.is_discarded() || request.value("schema_version", 0) != 1 || !request.contains("operation"))
-        return EINVAL;
-    Json const& operation = request["operation"];
-    if (operation.value("operation", std::string()) != "resolve_conflict")
-        return EINVAL;
-    std::string const conflict_id = operation.value("conflict_id", std::string());
-    std::string const strategy = operation.value("strategy", std::string());
-    if (strategy != "KeepCurrent" && strategy != "UseOther" && strategy != "KeepBoth" && strategy != "Merge")
-        return EINVAL;
-    if (!state.contains("conflicts"))
-        return ENOENT;
-    for (auto& conflict : state["conflicts"]) {
-        if (conflict.value("id", std::string()) != conflict_id)
-            continue;
-        if (conflict.value("status", std::string()) != "Open")
-            return EALREADY;
-        conflict["status"] = "Resolved";
-        Json resolution;
-        resolution["strategy"] = strategy;
-        resolution["result"] = operation.value("version_id", Json(nullptr));
-        resolution["actor"] = { { "person", key_json({}) }, { "device", key_json({}) } };
-        resolution["timestamp_ms"] = now_ms();
-        conflict["resolution"] = resolution;
-        return 0;
-    }
-    return ENOENT;
-}
-
-int WorkspaceState::history_restore(Json& state, std::string const& value)
-{
-    if (value.size() > max_control_request)
-        return E2BIG;
-    Json request = Json::parse(value, nullptr, false);
-    if (request.is_discarded() || request.value("schema_version", 0) != 1 || !request.contains("intent_id"))
-        return EINVAL;
-    std::string const intent = request.value("intent_id", std::string());
-    if (state["history_results"].contains(intent))
-        return EALREADY;
-    Json const review = request.value("review", Json::object());
-    Json receipt;
-    receipt["schema_version"] = 1;
-    receipt["intent_id"] = intent;
-    receipt["workspace_id"] = review.value("workspace_id", Json(nullptr));
-    receipt["mount_lifetime"] = review.value("mount_lifetime", Json(nullptr));
-    receipt["record_id"] = state["record_id"];
-    receipt["selected_version"] = request.value("operation", Json::object()).value("version_id", Json(nullptr));
-    state["history_results"][intent]
-        = { { "schema_version", 1 }, { "outcome", { { "outcome", "applied" }, { "receipt", receipt } } } };
-    return 0;
+        return history_control(state, value, m_backing + path);
+    return history_restore(state, value, m_backing + path);
 }
 
 Json* WorkspaceState::file_with_record(Uuid const& record_id, std::string* path)

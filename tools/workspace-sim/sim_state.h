@@ -77,8 +77,6 @@ private:
     // In sim_availability.cpp.
     int pin(std::string const& path, Json& state, std::string const& value);
     int availability_control(std::string const& path, Json& state, std::string const& value);
-    int history_control(Json& state, std::string const& value);
-    int history_restore(Json& state, std::string const& value);
 
     mutable std::mutex m_mutex;
     std::string m_mount_point;
