@@ -103,7 +103,7 @@ bool poll_share_job(ExplorerState& state)
     if (answers_effect && state.effect && !state.effect->finished) {
         auto answer = result.succeeded ? ui::EffectResult::succeeded()
                                        : ui::EffectResult::failed(share_failed_code, result.notice, false);
-        (void)state.effect->slot->fill(EffectOutcome { std::move(answer), std::nullopt, false });
+        (void)state.effect->slot->fill(EffectOutcome { std::move(answer), std::nullopt, false, {} });
         (void)poll_effect(state);
     }
     state.presentation.redraw = true;
