@@ -78,17 +78,6 @@ protected:
 
     Json tree() { return ask({ { "op", "accessibility" } })["tree"]; }
 
-    static Json find(Json const& node, std::function<bool(Json const&)> const& wanted)
-    {
-        if (wanted(node))
-            return node;
-        for (auto const& child : node.value("children", Json::array())) {
-            if (auto found = find(child, wanted); !found.is_null())
-                return found;
-        }
-        return {};
-    }
-
     // Opens the context menu of the selection with the menu key (unless a
     // menu is open already) and chooses the item labelled `label` through
     // its published control.
@@ -96,7 +85,7 @@ protected:
     {
         if (open)
             key("Menu");
-        auto item = find(tree(), [&](Json const& node) {
+        auto item = test_support::find_node(tree(), [&](Json const& node) {
             return node.value("role", "") == "menu-item" && node.value("label", "") == label;
         });
         ASSERT_FALSE(item.is_null()) << "no menu item " << label;
@@ -163,9 +152,11 @@ TEST_F(AvailabilityEndpoint, FreeingLocalSpaceAsksBeforeTheOnlyCopyGoes)
     auto sheet = tree();
     ASSERT_EQ(sheet["id"], "files-sheet") << sheet.dump().substr(0, 300);
     EXPECT_EQ(sheet["label"], translate("files-destructive-eviction-title"));
-    EXPECT_EQ(find(sheet, [](Json const& node) { return node.value("id", "") == "files-sheet-summary"; })["label"],
+    EXPECT_EQ(test_support::find_node(
+                  sheet, [](Json const& node) { return node.value("id", "") == "files-sheet-summary"; })["label"],
         translate_with("files-destructive-eviction-summary", { { "count", 1 } }));
-    EXPECT_EQ(find(sheet, [](Json const& node) { return node.value("id", "") == "files-sheet-confirm"; })["label"],
+    EXPECT_EQ(test_support::find_node(
+                  sheet, [](Json const& node) { return node.value("id", "") == "files-sheet-confirm"; })["label"],
         translate("files-destructive-eviction-confirm"));
 
     // Dismissed: nothing more is written and the bytes stay. (Select all
@@ -197,7 +188,7 @@ TEST_F(AvailabilityEndpoint, AFolderKeptOfflineShowsItAfterTheReRead)
     ask({ { "op", "invoke" }, { "action_id", "files.folder-command" }, { "kind", 2 }, { "payload", "\"up\"" } });
     ask({ { "op", "wait_idle" } });
     auto row_description = [&] {
-        return find(tree(), [](Json const& node) {
+        return test_support::find_node(tree(), [](Json const& node) {
             return node.value("role", "") == "list-item" && node.value("label", "") == "albums";
         }).value("description", "");
     };
@@ -229,7 +220,7 @@ TEST_F(AvailabilityEndpoint, APartlyStoredFileWithATransferErrorAsPictures)
         SCOPED_TRACE(suffix);
         ask({ { "op", "size" }, { "width", width }, { "height", height } });
         ask({ { "op", "wait_idle" } });
-        auto row = find(tree(), [](Json const& node) {
+        auto row = test_support::find_node(tree(), [](Json const& node) {
             return node.value("role", "") == "list-item" && node.value("label", "") == "report.txt";
         });
         ASSERT_FALSE(row.is_null());
@@ -240,7 +231,7 @@ TEST_F(AvailabilityEndpoint, APartlyStoredFileWithATransferErrorAsPictures)
         ask({ { "op", "event" }, { "type", "pointer_released" }, { "x", x }, { "y", y }, { "button", 1 } });
         ask({ { "op", "wait_idle" } });
         Names offered;
-        find(tree(), [&](Json const& node) {
+        test_support::find_node(tree(), [&](Json const& node) {
             if (node.value("role", "") == "menu-item")
                 offered.push_back(node.value("label", ""));
             return false;

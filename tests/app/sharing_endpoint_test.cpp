@@ -23,19 +23,9 @@ using Json = nlohmann::json;
 namespace fixtures = files::collaboration::testing;
 using files::i18n::translate;
 using files::i18n::translate_with;
+using test_support::find_node;
 
 std::string const record_text = "8d1e7a52-3c4b-4e0f-9a61-2b7c5d8e9f10";
-
-Json find_node(Json const& node, std::function<bool(Json const&)> const& wanted)
-{
-    if (wanted(node))
-        return node;
-    for (auto const& child : node.value("children", Json::array())) {
-        if (auto found = find_node(child, wanted); !found.is_null())
-            return found;
-    }
-    return Json {};
-}
 
 class SharingEndpoint : public ::testing::Test {
 protected:
